@@ -1,0 +1,19 @@
+#ifndef AGENT_REQUIREDLINK_H
+#define AGENT_REQUIREDLINK_H
+
+/** Ends the program, like a failed assertion, naming the missing member, the
+ *  source file, the line and the function. Unlike assert it stays in release builds:
+ *  going on without a required node would only crash later. */
+[[noreturn]] void StopForMissingLink(const char* member, const char* file, int line, const char* function);
+
+/** Stops the program when the required link member is empty. */
+#define REQUIRE_LINK(member)                                                         \
+    do                                                                               \
+    {                                                                                \
+        if (!(member))                                                               \
+        {                                                                            \
+            StopForMissingLink(#member, __FILE__, __LINE__, __PRETTY_FUNCTION__);    \
+        }                                                                            \
+    } while (false)
+
+#endif // AGENT_REQUIREDLINK_H

@@ -1,0 +1,167 @@
+#include "agent/WorldModel.h"
+
+#include "agent/NormalizeAngle.h"
+#include "agent/ObjectNameTable.h"
+#include "agent/RequiredLink.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kTimeStepTolerance = 0.001;
+/** Teammates and opponents kept in the player lists. */
+constexpr int kTrackedPlayers = 3;
+/** The angle of an object straight ahead, in the agent's frame, whose forward axis is +y. */
+constexpr double kForwardAngle = 90.0;
+const salt::Vector3f kUnseenPlayer(0.0f, 0.0f, -1.0f);
+} // namespace
+
+WorldModel::WorldModel() = default;
+
+void WorldModel::OnLink()
+{
+    if (auto core = GetCore())
+    {
+        mParser = std::dynamic_pointer_cast<oxygen::BaseParser>(core->New("SexpParser"));
+    }
+    REQUIRE_LINK(mParser);
+
+    SetupJointNameMap();
+    SetupObjectNameMap();
+    SetupRobotPartMatrices(0.0f);
+    SetupPlayModeMap();
+}
+
+void WorldModel::SetupJointNameMap()
+{
+    mJointNameMap = {
+        {"hj2", JID_HJ2},   {"hj1", JID_HJ1},   {"laj1", JID_LAJ1}, {"raj1", JID_RAJ1}, {"laj2", JID_LAJ2},
+        {"raj2", JID_RAJ2}, {"laj3", JID_LAJ3}, {"raj3", JID_RAJ3}, {"laj4", JID_LAJ4}, {"raj4", JID_RAJ4},
+        {"llj1", JID_LLJ1}, {"rlj1", JID_RLJ1}, {"llj2", JID_LLJ2}, {"rlj2", JID_RLJ2}, {"llj3", JID_LLJ3},
+        {"rlj3", JID_RLJ3}, {"llj4", JID_LLJ4}, {"rlj4", JID_RLJ4}, {"llj5", JID_LLJ5}, {"rlj5", JID_RLJ5},
+        {"llj6", JID_LLJ6}, {"rlj6", JID_RLJ6}};
+}
+
+void WorldModel::SetupObjectNameMap()
+{
+    mObjectNameMap = MakeObjectNameTable();
+}
+
+void WorldModel::SetupPlayModeMap()
+{
+    mPlayModeMap = {
+        {"BeforeKickOff", PM_BEFORE_KICK_OFF},
+        {"KickOff_Left", PM_KICK_OFF_LEFT},
+        {"KickOff_Right", PM_KICK_OFF_RIGHT},
+        {"PlayOn", PM_PLAY_ON},
+        {"KickIn_Left", PM_KICK_IN_LEFT},
+        {"KickIn_Right", PM_KICK_IN_RIGHT},
+        {"corner_kick_left", PM_CORNER_KICK_LEFT},
+        {"corner_kick_right", PM_CORNER_KICK_RIGHT},
+        {"goal_kick_left", PM_GOAL_KICK_LEFT},
+        {"goal_kick_right", PM_GOAL_KICK_RIGHT},
+        {"offside_left", PM_OFFSIDE_LEFT},
+        {"offside_right", PM_OFFSIDE_RIGHT},
+        {"GameOver", PM_GAME_OVER},
+        {"Goal_Left", PM_GOAL_LEFT},
+        {"Goal_Right", PM_GOAL_RIGHT},
+        {"free_kick_left", PM_FREE_KICK_LEFT},
+        {"free_kick_right", PM_FREE_KICK_RIGHT},
+        {"unknown", PM_UNKNOWN}};
+}
+
+void WorldModel::Update(const std::string& message)
+{
+    GetLog().Normal() << "message " << message << '\n';
+    mLastSimTime = mSimTime;
+    ResetFootForces();
+    MarkObjectsUnseen();
+    ParsePerception(message);
+    UpdateVisionObjects();
+    UpdateRobotPartMatrices();
+    UpdateBall();
+    UpdatePlayers();
+    ++mCycleCount;
+    RotateGyroIntoField();
+    CheckTimeStep();
+}
+
+void WorldModel::ResetFootForces()
+{
+    mLFCenter = salt::Vector3f();
+    mRFCenter = salt::Vector3f();
+    mLFForce = salt::Vector3f();
+    mRFForce = salt::Vector3f();
+}
+
+void WorldModel::MarkObjectsUnseen()
+{
+    for (const auto& entry : mObjectNameMap)
+    {
+        mVisionMap[entry.second].distance = kUnseenDistance;
+    }
+}
+
+void WorldModel::UpdateVisionObjects()
+{
+    for (auto& entry : mVisionMap)
+    {
+        VisionSense& sense = entry.second;
+        if (!sense.IsSeen())
+        {
+            continue;
+        }
+        const float theta = static_cast<float>(NormalizeAngle(sense.theta + kForwardAngle) * kDegToRad);
+        const float phi = static_cast<float>(NormalizeAngle(sense.phi) * kDegToRad);
+        const float d = static_cast<float>(sense.distance);
+        sense.local = salt::Vector3f(d * std::cos(phi) * std::cos(theta), d * std::cos(phi) * std::sin(theta),
+                                     d * std::sin(phi));
+    }
+}
+
+void WorldModel::UpdatePlayers()
+{
+    mTeammatePositions.clear();
+    mOpponentPositions.clear();
+    for (int n = 1; n <= kTrackedPlayers; ++n)
+    {
+        mTeammatePositions.push_back(n == mUnum ? GetRobotPartPos(RPI_BODY)
+                                                : SeenPlayerPosition("TEAMMATE" + std::to_string(n)));
+    }
+    for (int n = 1; n <= kTrackedPlayers; ++n)
+    {
+        mOpponentPositions.push_back(SeenPlayerPosition("OPPONENT" + std::to_string(n)));
+    }
+}
+
+salt::Vector3f WorldModel::SeenPlayerPosition(const std::string& name)
+{
+    const auto id = mObjectNameMap.find(name);
+    if (id == mObjectNameMap.end())
+    {
+        return kUnseenPlayer;
+    }
+    const VisionSense& sense = mVisionMap[id->second];
+    // distance 0 is a reading, but no usable position of a player
+    return sense.distance > 0.0 ? mRobotPartMatrixMap[RPI_BODY].Transform(sense.local) : kUnseenPlayer;
+}
+
+void WorldModel::RotateGyroIntoField()
+{
+    if (mGyroInSensorFrame)
+    {
+        mGyroAngularVel = mRobotPartMatrixMap[RPI_BODY].Rotate(mGyroAngularVel);
+        mGyroInSensorFrame = false;
+    }
+}
+
+void WorldModel::CheckTimeStep()
+{
+    if (std::fabs((mSimTime - mLastSimTime) - kCycleStep) > kTimeStepTolerance)
+    {
+        GetLog().Error() << "(Time Jump) " << static_cast<double>(mLastSimTime) << " "
+                         << static_cast<double>(mSimTime) << '\n';
+    }
+}

@@ -1,0 +1,226 @@
+#ifndef AGENT_WORLDMODEL_H
+#define AGENT_WORLDMODEL_H
+
+#include "agent/WorldModelTypes.h"
+#include "oxygen/BaseParser.h"
+#include "oxygen/Predicate.h"
+#include "salt/Matrix.h"
+#include "salt/Vector2f.h"
+#include "salt/Vector3f.h"
+#include "zeitgeist/Class.h"
+#include "zeitgeist/Leaf.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oxygen
+{
+class HingeJoint;
+}
+
+/** The agent's picture of itself and of the field, rebuilt from each perception
+ *  message. Positions and angles are in the field frame (metres, degrees) unless
+ *  a name says otherwise. Everything but the world model itself only reads it,
+ *  except for ResetBallPos. */
+class WorldModel : public zeitgeist::Leaf
+{
+public:
+    /** What the script functions answer for a bad argument or a missing value. */
+    static constexpr float kBadValue = -1000.0f;
+
+    WorldModel();
+
+    /** Creates the parser (required) and fills the name tables. */
+    void OnLink() override;
+
+    // --- name tables ---
+    void SetupJointNameMap();
+    void SetupObjectNameMap();
+    void SetupPlayModeMap();
+
+    // --- set-up from the field sizes and the robot ---
+    /** Reads the field sizes from the script variables, then places the landmarks. */
+    void SetupFieldInfo();
+    void SetupLandmarkPositions();
+    /** Gives every body part the rotation about z by angle (degrees). */
+    void SetupRobotPartMatrices(float angle);
+    /** Reads every joint's anchor offsets from the robot in the in-process scene,
+     *  through the training server (required, as is every joint). */
+    void SetupJointAnchorMap();
+    /** Records the offsets of joint j from the hinge's anchor on its first body. */
+    void SetupHingeAnchor(int j, const std::shared_ptr<oxygen::HingeJoint>& joint, const salt::Vector3f& posA,
+                          const salt::Vector3f& posB);
+    /** Records the offsets of joint j from its anchor (robot in its initial pose,
+     *  frame of the joint node) and the positions of the parts A and B of the anchor plan. */
+    void SetupAnchorOffsets(int j, const salt::Vector3f& anchor, const salt::Vector3f& posA,
+                            const salt::Vector3f& posB);
+
+    /** Takes in one perception message; see the steps in the source. */
+    void Update(const std::string& message);
+
+    /** The pose from three landmarks at a right angle on the field: a and b share
+     *  their x, a and c their y. The identity when they do not span the field. */
+    salt::Matrix LocalizeWithFlagTriple(int a, int b, int c);
+
+    // --- ball ---
+    /** Entry i of the ball history (0 newest), (0, 0, -100) when there is none. */
+    salt::Vector3f GetBallPos(unsigned i) const;
+    salt::Vector2f GetBallStopPos() const;
+    /** Restarts the ball history at position and drops the predicted path. */
+    void ResetBallPos(const salt::Vector3f& position);
+
+    // --- queries ---
+    /** The hinge joint's state; an id never reported is entered with angle 0. */
+    JointSense GetHJoint(int j);
+    UniversalJointSense GetUJoint(int j);
+    /** What vision reports about an object; an id never looked up is entered unseen. */
+    const VisionSense& GetVisionSense(int object);
+    salt::Matrix GetRobotPartMatrix(int part);
+    salt::Vector3f GetRobotPartPos(int part);
+    /** Rotation about axis 0 (x), 1 (y) or 2 (z) in degrees; another axis is an
+     *  error that gives 0. */
+    float GetRobotPartRotation(int part, int axis);
+    /** Element (row, column) of a part's pose, -1000 (logged) for a bad argument. */
+    float GetRobotPartMatrixElement(int part, int row, int column);
+    salt::Vector2f GetMyPos();
+    salt::Vector3f GetLFCenterWorld();
+    salt::Vector3f GetRFCenterWorld();
+    float AdjustAngleBySide(float angle) const;
+    salt::Vector3f AdjustPosBySide(const salt::Vector3f& v) const;
+    salt::Vector2f AdjustPos2DBySide(const salt::Vector2f& v) const;
+    salt::Vector2f GetOppGoalCenter() const;
+    /** Whether the gyro's rate in the field's x-y plane is below bound (deg/s). */
+    bool IsGyroBelow(float bound) const;
+
+    // --- values read directly ---
+    int GetCycleCount() const { return mCycleCount; }
+    float GetSimTime() const { return mSimTime; }
+    int GetUnum() const { return mUnum; }
+    float GetMatchTime() const { return mMatchTime; }
+    int GetTeamIndex() const { return mTeamIndex; }
+    int GetPlayMode() const { return mPlayMode; }
+    float GetFieldLength() const { return mFieldLength; }
+    float GetFieldWidth() const { return mFieldWidth; }
+    float GetGoalWidth() const { return mGoalWidth; }
+    float GetGoalDepth() const { return mGoalDepth; }
+    float GetGoalHeight() const { return mGoalHeight; }
+    float GetPenaltyLength() const { return mPenaltyLength; }
+    float GetPenaltyWidth() const { return mPenaltyWidth; }
+    const salt::Vector3f& GetGyroAngularVel() const { return mGyroAngularVel; }
+    const salt::Vector3f& GetBallVel() const { return mBallVel; }
+    const salt::Vector3f& GetBreakGoalPoint() const { return mBreakGoalPoint; }
+    float GetBreakGoalTime() const { return mBreakGoalTime; }
+    const std::vector<salt::Vector3f>& GetBallPath() const { return mBallPath; }
+    const std::vector<salt::Vector3f>& GetTeammatePositions() const { return mTeammatePositions; }
+    const std::vector<salt::Vector3f>& GetOpponentPositions() const { return mOpponentPositions; }
+    const std::string& GetOppTeamName() const { return mOppTeamName; }
+    /** Foot contact points in the foot's frame and the forces on the feet. */
+    const salt::Vector3f& GetLFCenter() const { return mLFCenter; }
+    const salt::Vector3f& GetRFCenter() const { return mRFCenter; }
+    const salt::Vector3f& GetLFForce() const { return mLFForce; }
+    const salt::Vector3f& GetRFForce() const { return mRFForce; }
+    float GetHearTime() const { return mHearTime; }
+    const std::string& GetHearSender() const { return mHearSender; }
+    const std::string& GetHearMessage() const { return mHearMessage; }
+
+private:
+    static constexpr double kDegToRad = 0.017453292519943295;
+    /** Simulated time between two perception messages, in seconds. */
+    static constexpr double kCycleStep = 0.02;
+
+    // steps of the update
+    void ParsePerception(const std::string& message);
+    void ResetFootForces();
+    void MarkObjectsUnseen();
+    void UpdateVisionObjects();
+    void UpdateRobotPartMatrices();
+    void UpdateBall();
+    void UpdatePlayers();
+    void RotateGyroIntoField();
+    void CheckTimeStep();
+
+    // predicate parsers
+    void ParseTime(const oxygen::Predicate& predicate);
+    void ParseGameState(const oxygen::Predicate& predicate);
+    void ParseGyro(const oxygen::Predicate& predicate);
+    void ParseForceResistance(const oxygen::Predicate& predicate);
+    void ParseHingeJoint(const oxygen::Predicate& predicate);
+    void ParseUniversalJoint(const oxygen::Predicate& predicate);
+    void ParseSee(const oxygen::Predicate& predicate);
+    void ParseHear(const oxygen::Predicate& predicate);
+    /** Reads distance, theta and phi at pol into the named object's vision entry. */
+    void ParseSeenObject(const std::string& name, oxygen::Predicate::Iterator pol);
+    void ParseGameStateSide(const oxygen::Predicate& predicate);
+    void ParsePlayMode(const oxygen::Predicate& predicate);
+
+    salt::Vector3f SeenPlayerPosition(const std::string& name);
+
+    /** Writes the torso pose estimated from the landmarks seen in this cycle into
+     *  pose; without a usable triple of landmarks pose keeps its value. Always true. */
+    bool Localize(salt::Matrix& pose);
+    bool IsFlagTripleUsable(int a, int b, int c);
+    bool SpansField(int a, int b, int c);
+    /** Places child from parent's pose turned by the joint's rotation, with the offsets of the anchor record. */
+    void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
+
+    void PredictBallPath();
+    void CalcBreakGoalPoint();
+    bool IsInOwnGoalArea(const salt::Vector3f& p) const;
+
+    std::shared_ptr<oxygen::BaseParser> mParser;
+    std::map<int, JointSense> mHingeJointMap;
+    std::map<int, UniversalJointSense> mUniversalJointMap;
+    std::map<std::string, int> mJointNameMap;
+    std::map<int, VisionSense> mVisionMap;
+    std::map<std::string, int> mObjectNameMap;
+    std::map<int, salt::Matrix> mRobotPartMatrixMap;
+    std::map<std::string, int> mPlayModeMap;
+    std::map<int, JointAnchor> mJointAnchorMap;
+    int mCycleCount = -1;
+    float mSimTime = 0.0f;
+    float mLastSimTime = 0.0f;
+    int mUnum = 0;
+    float mMatchTime = 0.0f;
+    int mTeamIndex = TI_NONE;
+    int mPlayMode = PM_UNKNOWN;
+    float mFieldLength = -1.0f;
+    float mFieldWidth = -1.0f;
+    float mGoalWidth = -1.0f;
+    float mGoalDepth = -1.0f;
+    float mGoalHeight = -1.0f;
+    float mPenaltyLength = -1.0f;
+    float mPenaltyWidth = -1.0f;
+    std::string mOppTeamName;
+    salt::Vector3f mLFCenter;
+    salt::Vector3f mRFCenter;
+    salt::Vector3f mLFForce;
+    salt::Vector3f mRFForce;
+    salt::Vector3f mGyroAngularVel;
+    /** Whether this cycle's message brought gyro rates (still in the torso frame). */
+    bool mGyroInSensorFrame = false;
+    std::vector<salt::Vector3f> mBallPosHistory;
+    salt::Vector3f mBallVel;
+    std::vector<salt::Vector3f> mBallPath;
+    salt::Vector3f mBreakGoalPoint;
+    float mBreakGoalTime = 0.0f;
+    std::vector<salt::Vector3f> mTeammatePositions;
+    std::vector<salt::Vector3f> mOpponentPositions;
+    float mHearTime = 0.0f;
+    std::string mHearSender;
+    std::string mHearMessage;
+};
+
+/** Class object: base "zeitgeist/Leaf" and the world model's script functions. */
+class Class_WorldModel : public zeitgeist::Class
+{
+public:
+    Class_WorldModel() : Class("WorldModel") {}
+    void DefineClass() override;
+
+protected:
+    std::shared_ptr<zeitgeist::Object> CreateInstance() const override { return std::make_shared<WorldModel>(); }
+};
+
+#endif // AGENT_WORLDMODEL_H

@@ -1,0 +1,126 @@
+// Ball tracking: the history of field positions, the velocity, the predicted
+// rolling path and, for the goalkeeper, where that path enters the own goal.
+
+#include "agent/WorldModel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr std::size_t kBallHistorySize = 5;
+/** A step longer than this between two cycles restarts the history. */
+constexpr float kBallJump = 2.0f;
+/** Steps between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted. */
+constexpr float kMinRoll = 0.019f;
+constexpr float kMaxRoll = 0.3f;
+/** Speed kept per cycle of rolling. */
+constexpr float kRollDecay = 0.979f;
+constexpr double kStopSpeed = 0.01;
+constexpr std::size_t kMaxPathPoints = 1000;
+/** The own goal area ends this far in front of the own goal line. */
+constexpr float kGoalAreaInset = 0.38f;
+constexpr int kGoalieUnum = 1;
+const salt::Vector3f kMissingBall(0.0f, 0.0f, -100.0f);
+const salt::Vector3f kNoBreakGoalPoint(0.0f, 0.0f, -1.0f);
+} // namespace
+
+void WorldModel::UpdateBall()
+{
+    // an unseen ball keeps its last local position, carried along with the torso
+    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(mVisionMap[VO_BALL].local);
+    const bool canPredict = mBallPosHistory.size() >= 2;
+    if (canPredict && (mBallPosHistory.front() - position).Length() > kBallJump)
+    {
+        mBallPosHistory.clear();
+    }
+    mBallPosHistory.insert(mBallPosHistory.begin(), position);
+    if (canPredict)
+    {
+        PredictBallPath();
+        if (mUnum == kGoalieUnum)
+        {
+            CalcBreakGoalPoint();
+        }
+    }
+    if (mBallPosHistory.size() > kBallHistorySize)
+    {
+        mBallPosHistory.pop_back();
+    }
+}
+
+salt::Vector3f WorldModel::GetBallPos(unsigned i) const
+{
+    return i < mBallPosHistory.size() ? mBallPosHistory[i] : kMissingBall;
+}
+
+salt::Vector2f WorldModel::GetBallStopPos() const
+{
+    const salt::Vector3f stop = mBallPath.empty() ? GetBallPos(0) : mBallPath.back();
+    return salt::Vector2f(stop.x(), stop.y());
+}
+
+void WorldModel::PredictBallPath()
+{
+    mBallPath.clear();
+    // right after a restart there is one real position: the velocity stays as it was
+    if (mBallPosHistory.size() < 2)
+    {
+        return;
+    }
+    const salt::Vector3f p0 = GetBallPos(0);
+    const salt::Vector3f p1 = GetBallPos(1);
+    salt::Vector3f velocity(static_cast<float>((p0.x() - p1.x()) / kCycleStep),
+                            static_cast<float>((p0.y() - p1.y()) / kCycleStep), 0.0f);
+    mBallVel = velocity;
+    const float step = (p0 - p1).Length();
+    if (step >= kMaxRoll || step < kMinRoll)
+    {
+        return;
+    }
+    salt::Vector3f point = p0;
+    while (velocity.Length() > kStopSpeed && mBallPath.size() < kMaxPathPoints)
+    {
+        mBallPath.push_back(point);
+        point.x() = static_cast<float>(point.x() + kCycleStep * velocity.x());
+        point.y() = static_cast<float>(point.y() + kCycleStep * velocity.y());
+        velocity.x() *= kRollDecay;
+        velocity.y() *= kRollDecay;
+    }
+}
+
+void WorldModel::CalcBreakGoalPoint()
+{
+    mBreakGoalPoint = kNoBreakGoalPoint;
+    mBreakGoalTime = -1.0f;
+    if (mBallPath.empty())
+    {
+        return;
+    }
+    float time = 0.0f;
+    for (const salt::Vector3f& point : mBallPath)
+    {
+        if (IsInOwnGoalArea(point))
+        {
+            mBreakGoalPoint = point;
+            mBreakGoalTime = time;
+            return;
+        }
+        time += static_cast<float>(kCycleStep);
+    }
+    mBreakGoalTime = static_cast<float>(kCycleStep * mBallPath.size());
+}
+
+bool WorldModel::IsInOwnGoalArea(const salt::Vector3f& p) const
+{
+    const float nearEnd = kGoalAreaInset - mFieldLength * 0.5f;
+    const float farEnd = nearEnd - mGoalDepth;
+    const bool inX = mTeamIndex == TI_RIGHT ? (p.x() >= -nearEnd && p.x() <= -farEnd)
+                                            : (p.x() >= farEnd && p.x() <= nearEnd);
+    return inX && std::fabs(p.y()) <= mGoalWidth * 0.5f && p.z() > 0.0f && p.z() <= mGoalHeight;
+}
+
+void WorldModel::ResetBallPos(const salt::Vector3f& position)
+{
+    mBallPosHistory.assign(1, position);
+    mBallPath.clear();
+}

@@ -1,0 +1,26 @@
+# zarvon3d's start-up script: the agent's settings.
+#
+# ZARVON_HOST and ZARVON_PORT, when set, choose the simulation server, so that
+# a whole team can start from one installed copy.
+
+host = ENV.fetch('ZARVON_HOST', '')
+host = '127.0.0.1' if host.empty?
+
+port = 3100
+port_text = ENV.fetch('ZARVON_PORT', '')
+unless port_text.empty?
+  chosen = Integer(port_text, 10, exception: false)
+  if chosen&.between?(1, 65_535)
+    port = chosen
+  else
+    warn "zarvon3d.rb: ZARVON_PORT '#{port_text}' is no port number (1..65535); using #{port}"
+  end
+end
+
+createVariable('Agent', 'Host', host)
+createVariable('Agent', 'Port', port)
+# milliseconds of processor time that each think step takes at least
+createVariable('Agent', 'ThinkingTime', 0)
+# 1: the normal game
+createVariable('Agent', 'Challenge', 1)
+createVariable('Agent', 'AttackMode', 0)

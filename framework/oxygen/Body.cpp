@@ -1,0 +1,314 @@
+#include "oxygen/Body.h"
+
+#include "oxygen/Collider.h"
+#include "oxygen/FindAncestor.h"
+#include "oxygen/OdeConvert.h"
+#include "oxygen/Scene.h"
+#include "oxygen/Transform.h"
+#include "zeitgeist/LogServer.h"
+
+namespace oxygen
+{
+
+namespace
+{
+/** Reads count floats from in; false unless in holds exactly that many numbers. */
+bool ReadFloats(const zeitgeist::ParameterList& in, float* out, std::size_t count)
+{
+    if (in.GetSize() != count)
+    {
+        return false;
+    }
+    auto iter = in.begin();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (!in.AdvanceValue(iter, out[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+zeitgeist::ScriptValue setBoxTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float v[4];
+    return ReadFloats(in, v, 4) && static_cast<Body*>(obj)->SetBoxTotal(v[0], salt::Vector3f(v[1], v[2], v[3]));
+}
+
+zeitgeist::ScriptValue setSphereTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float v[2];
+    return ReadFloats(in, v, 2) && static_cast<Body*>(obj)->SetSphereTotal(v[0], v[1]);
+}
+
+zeitgeist::ScriptValue setCapsuleTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float v[3];
+    return ReadFloats(in, v, 3) && static_cast<Body*>(obj)->SetCapsuleTotal(v[0], v[1], v[2]);
+}
+
+zeitgeist::ScriptValue setMass(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float mass;
+    return ReadFloats(in, &mass, 1) && static_cast<Body*>(obj)->SetMass(mass);
+}
+
+zeitgeist::ScriptValue setLinearDrag(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float drag;
+    if (!ReadFloats(in, &drag, 1) || drag < 0.0f)
+    {
+        return false;
+    }
+    static_cast<Body*>(obj)->SetLinearDrag(drag);
+    return true;
+}
+
+zeitgeist::ScriptValue setAngularDrag(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float drag;
+    if (!ReadFloats(in, &drag, 1) || drag < 0.0f)
+    {
+        return false;
+    }
+    static_cast<Body*>(obj)->SetAngularDrag(drag);
+    return true;
+}
+} // namespace
+
+void Class_Body::DefineClass()
+{
+    AddBaseClass("zeitgeist/Leaf");
+    AddFunction("setBoxTotal", &setBoxTotal);
+    AddFunction("setSphereTotal", &setSphereTotal);
+    AddFunction("setCapsuleTotal", &setCapsuleTotal);
+    AddFunction("setMass", &setMass);
+    AddFunction("setLinearDrag", &setLinearDrag);
+    AddFunction("setAngularDrag", &setAngularDrag);
+}
+
+Body::~Body()
+{
+    DestroyODEBody();
+}
+
+void Body::OnLink()
+{
+    auto scene = FindAncestor<Scene>(*this);
+    if (!scene)
+    {
+        GetLog().Error() << "(Body) ERROR: '" << GetName() << "' is not below a scene\n";
+        return;
+    }
+    mScene = scene;
+    mODEBody = dBodyCreate(scene->GetWorld());
+    auto transform = std::dynamic_pointer_cast<Transform>(GetParent());
+    SetWorldTransform(transform ? transform->GetHierarchyTransform() : Transform::GetParentFrame(*this));
+    scene->AddBody(std::static_pointer_cast<Body>(shared_from_this()));
+
+    // colliders linked before their body get attached now
+    if (auto parent = GetParent())
+    {
+        for (const auto& sibling : parent->GetChildren())
+        {
+            if (auto collider = std::dynamic_pointer_cast<Collider>(sibling))
+            {
+                collider->UpdatePlacement();
+            }
+        }
+    }
+}
+
+void Body::OnUnlink()
+{
+    if (auto scene = mScene.lock())
+    {
+        scene->RemoveBody(this);
+    }
+    DestroyODEBody();
+}
+
+void Body::DestroyODEBody()
+{
+    if (mODEBody != nullptr)
+    {
+        dBodyDestroy(mODEBody);
+        mODEBody = nullptr;
+    }
+}
+
+salt::Vector3f Body::GetPosition() const
+{
+    return mODEBody ? ToVector(dBodyGetPosition(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetPosition(const salt::Vector3f& pos)
+{
+    if (mODEBody)
+    {
+        dBodySetPosition(mODEBody, pos.x(), pos.y(), pos.z());
+    }
+}
+
+salt::Matrix Body::GetRotation() const
+{
+    return mODEBody ? ToRotation(dBodyGetRotation(mODEBody)) : salt::Matrix();
+}
+
+void Body::SetRotation(const salt::Matrix& rot)
+{
+    if (mODEBody)
+    {
+        dMatrix3 r;
+        FromRotation(rot, r);
+        dBodySetRotation(mODEBody, r);
+    }
+}
+
+salt::Matrix Body::GetWorldTransform() const
+{
+    salt::Matrix pose = GetRotation();
+    pose.SetPos(GetPosition());
+    return pose;
+}
+
+void Body::SetWorldTransform(const salt::Matrix& pose)
+{
+    SetRotation(pose);
+    SetPosition(pose.Pos());
+}
+
+salt::Vector3f Body::GetVelocity() const
+{
+    return mODEBody ? ToVector(dBodyGetLinearVel(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetVelocity(const salt::Vector3f& vel)
+{
+    if (mODEBody)
+    {
+        dBodySetLinearVel(mODEBody, vel.x(), vel.y(), vel.z());
+    }
+}
+
+salt::Vector3f Body::GetAngularVelocity() const
+{
+    return mODEBody ? ToVector(dBodyGetAngularVel(mODEBody)) : salt::Vector3f();
+}
+
+void Body::SetAngularVelocity(const salt::Vector3f& vel)
+{
+    if (mODEBody)
+    {
+        dBodySetAngularVel(mODEBody, vel.x(), vel.y(), vel.z());
+    }
+}
+
+void Body::Enable()
+{
+    if (mODEBody)
+    {
+        dBodyEnable(mODEBody);
+    }
+}
+
+void Body::Disable()
+{
+    if (mODEBody)
+    {
+        dBodyDisable(mODEBody);
+    }
+}
+
+bool Body::IsEnabled() const
+{
+    return mODEBody && dBodyIsEnabled(mODEBody) != 0;
+}
+
+float Body::GetMass() const
+{
+    if (!mODEBody)
+    {
+        return 0.0f;
+    }
+    dMass mass;
+    dBodyGetMass(mODEBody, &mass);
+    return static_cast<float>(mass.mass);
+}
+
+bool Body::SetMass(float mass)
+{
+    if (!mODEBody || !(mass > 0.0f))
+    {
+        return false;
+    }
+    dMass m;
+    dBodyGetMass(mODEBody, &m);
+    dMassAdjust(&m, mass);
+    return SetMassDistribution(m);
+}
+
+bool Body::SetBoxTotal(float mass, const salt::Vector3f& size)
+{
+    if (!(mass > 0.0f) || !(size.x() > 0.0f) || !(size.y() > 0.0f) || !(size.z() > 0.0f))
+    {
+        return false;
+    }
+    dMass m;
+    dMassSetBoxTotal(&m, mass, size.x(), size.y(), size.z());
+    return SetMassDistribution(m);
+}
+
+bool Body::SetSphereTotal(float mass, float radius)
+{
+    if (!(mass > 0.0f) || !(radius > 0.0f))
+    {
+        return false;
+    }
+    dMass m;
+    dMassSetSphereTotal(&m, mass, radius);
+    return SetMassDistribution(m);
+}
+
+bool Body::SetCapsuleTotal(float mass, float radius, float length)
+{
+    constexpr int kAlongZ = 3;
+    if (!(mass > 0.0f) || !(radius > 0.0f) || length < 0.0f)
+    {
+        return false;
+    }
+    dMass m;
+    dMassSetCapsuleTotal(&m, mass, kAlongZ, radius, length);
+    return SetMassDistribution(m);
+}
+
+bool Body::SetMassDistribution(const dMass& mass)
+{
+    if (!mODEBody)
+    {
+        return false;
+    }
+    dBodySetMass(mODEBody, &mass);
+    return true;
+}
+
+void Body::ApplyDrag()
+{
+    if (!mODEBody || !dBodyIsEnabled(mODEBody))
+    {
+        return;
+    }
+    if (mLinearDrag > 0.0f)
+    {
+        const dReal* v = dBodyGetLinearVel(mODEBody);
+        dBodyAddForce(mODEBody, -mLinearDrag * v[0], -mLinearDrag * v[1], -mLinearDrag * v[2]);
+    }
+    if (mAngularDrag > 0.0f)
+    {
+        const dReal* w = dBodyGetAngularVel(mODEBody);
+        dBodyAddTorque(mODEBody, -mAngularDrag * w[0], -mAngularDrag * w[1], -mAngularDrag * w[2]);
+    }
+}
+
+} // namespace oxygen

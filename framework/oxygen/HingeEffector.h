@@ -1,0 +1,27 @@
+#ifndef OXYGEN_HINGEEFFECTOR_H
+#define OXYGEN_HINGEEFFECTOR_H
+
+#include "oxygen/Effector.h"
+
+namespace oxygen
+{
+
+/** Drives the hinge joint it sits in: "(NAME V)" sets the motor's target velocity
+ *  to V rad/s, limited to the joint's maximum speed (HingeJoint::SetMaxSpeed; a
+ *  joint without one does not move). The velocity holds until the next command,
+ *  as on the league's server. Unreadable values are ignored. */
+class HingeEffector : public Effector
+{
+public:
+    void Realize(const Predicate& action) override;
+};
+
+class Class_HingeEffector : public zeitgeist::ConcreteClass<HingeEffector>
+{
+public:
+    Class_HingeEffector() : ConcreteClass("HingeEffector", "oxygen/Effector") {}
+};
+
+} // namespace oxygen
+
+#endif

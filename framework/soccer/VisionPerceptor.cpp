@@ -1,0 +1,223 @@
+#include "soccer/VisionPerceptor.h"
+
+#include "oxygen/AgentAspect.h"
+#include "oxygen/Ball.h"
+#include "oxygen/FindAncestor.h"
+#include "oxygen/Scene.h"
+#include "oxygen/SensorFormat.h"
+#include "soccer/GameStateAspect.h"
+#include "zeitgeist/Core.h"
+
+#include <array>
+#include <cmath>
+
+namespace oxygen
+{
+
+namespace
+{
+/** Landmarks are the scene's Transforms of these names. */
+const std::array<std::string, 8> kLandmarks = {"F1L", "F2L", "F1R", "F2R", "G1L", "G2L", "G1R", "G2R"};
+/** The parts of a robot that others see, named as its Transforms. */
+const std::array<std::string, 5> kPlayerParts = {"head", "rlowerarm", "llowerarm", "rfoot", "lfoot"};
+const std::string kBallName = "B";
+const std::string kPlayerName = "P";
+
+/** The server's noise: sigma of the distance in percent of it, of theta and phi in
+ *  degrees, and the range of the fixed calibration error on each axis (m). */
+constexpr float kDistanceSigmaPercent = 0.0965f;
+constexpr float kThetaSigma = 0.1480f;
+constexpr float kPhiSigma = 0.1225f;
+constexpr float kCalibrationError = 0.005f;
+constexpr float kFullTurn = 360.0f;
+
+std::shared_ptr<Transform> FindTransformBelow(const zeitgeist::Node& node, const std::string& name)
+{
+    for (const auto& child : node.GetChildren())
+    {
+        auto transform = std::dynamic_pointer_cast<Transform>(child);
+        if (transform && transform->GetName() == name)
+        {
+            return transform;
+        }
+        auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child);
+        if (auto found = childNode ? FindTransformBelow(*childNode, name) : nullptr)
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+zeitgeist::ScriptValue setViewCones(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float horizontal;
+    float vertical;
+    auto iter = in.begin();
+    return in.GetSize() == 2 && in.AdvanceValue(iter, horizontal) && in.AdvanceValue(iter, vertical) &&
+           static_cast<VisionPerceptor*>(obj)->SetViewCones(horizontal, vertical);
+}
+
+zeitgeist::ScriptValue addNoise(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    bool on;
+    auto iter = in.begin();
+    if (in.GetSize() != 1 || !in.AdvanceValue(iter, on))
+    {
+        return false;
+    }
+    static_cast<VisionPerceptor*>(obj)->SetNoise(on);
+    return true;
+}
+} // namespace
+
+void Class_VisionPerceptor::DefineClass()
+{
+    AddBaseClass("oxygen/Perceptor");
+    AddFunction("setViewCones", &setViewCones);
+    AddFunction("addNoise", &addNoise);
+}
+
+VisionPerceptor::VisionPerceptor() : mRandom(std::random_device()())
+{
+    // a fixed error of this robot's camera, drawn once as on the server
+    std::uniform_real_distribution<float> calibration(-kCalibrationError, kCalibrationError);
+    mCalibration = salt::Vector3f(calibration(mRandom), calibration(mRandom), calibration(mRandom));
+}
+
+bool VisionPerceptor::SetViewCones(float horizontal, float vertical)
+{
+    const auto valid = [](float cone) { return cone > 0.0f && cone <= kFullTurn; };
+    if (!valid(horizontal) || !valid(vertical))
+    {
+        return false;
+    }
+    mHorizontalCone = horizontal;
+    mVerticalCone = vertical;
+    return true;
+}
+
+bool VisionPerceptor::Percept(PredicateList& predicates)
+{
+    const bool due = mQueries % kInterval == 0;
+    ++mQueries;
+    auto eye = FindAncestor<Transform>(*this);
+    auto scene = FindAncestor<Scene>(*this);
+    if (!due || !eye || !scene)
+    {
+        return false;
+    }
+    const salt::Matrix toEye = eye->GetWorldTransform().RigidInverse();
+    zeitgeist::ParameterList& see = predicates.AddPredicate("See").GetParameters();
+    SeeLandmarks(see, *scene, toEye);
+    SeeBall(see, *scene, toEye);
+    SeePlayers(see, *scene, toEye);
+    return true;
+}
+
+void VisionPerceptor::SeeLandmarks(zeitgeist::ParameterList& see, const zeitgeist::Node& scene,
+                                   const salt::Matrix& toEye)
+{
+    for (const std::string& name : kLandmarks)
+    {
+        if (auto landmark = std::dynamic_pointer_cast<Transform>(scene.GetChild(name)))
+        {
+            AddIfVisible(see, name, toEye, landmark->GetWorldTransform().Pos());
+        }
+    }
+}
+
+void VisionPerceptor::SeeBall(zeitgeist::ParameterList& see, const zeitgeist::Node& scene, const salt::Matrix& toEye)
+{
+    if (auto ball = scene.FindChildOfType<Ball>())
+    {
+        AddIfVisible(see, kBallName, toEye, ball->GetWorldTransform().Pos());
+    }
+}
+
+void VisionPerceptor::SeePlayers(zeitgeist::ParameterList& see, const zeitgeist::Node& scene,
+                                 const salt::Matrix& toEye)
+{
+    auto core = GetCore();
+    auto gameState = core ? GameStateAspect::Find(*core) : nullptr;
+    if (!gameState)
+    {
+        return;
+    }
+    for (const auto& child : scene.GetChildren())
+    {
+        auto agent = std::dynamic_pointer_cast<AgentAspect>(child);
+        const auto info = agent ? gameState->GetAgentInfo(*agent) : std::nullopt;
+        if (!info)
+        {
+            continue;
+        }
+        zeitgeist::ParameterList player;
+        player.AddValue(kPlayerName);
+        AddNamed(player, "team", info->teamName);
+        AddNamed(player, "id", info->unum);
+        bool seen = false;
+        for (const std::string& part : kPlayerParts)
+        {
+            if (auto transform = FindTransformBelow(*agent, part))
+            {
+                seen = AddIfVisible(player, part, toEye, transform->GetWorldTransform().Pos()) || seen;
+            }
+        }
+        if (seen)
+        {
+            see.AddList() = player;
+        }
+    }
+}
+
+bool VisionPerceptor::AddIfVisible(zeitgeist::ParameterList& list, const std::string& name,
+                                   const salt::Matrix& toEye, const salt::Vector3f& point)
+{
+    salt::Vector3f local = toEye.Transform(point);
+    if (mNoise)
+    {
+        local += mCalibration;
+    }
+    Polar polar = ToPolar(local);
+    if (polar.distance < kMinDistance || !InView(polar))
+    {
+        return false;
+    }
+    if (mNoise)
+    {
+        AddNoise(polar);
+    }
+    zeitgeist::ParameterList& entry = list.AddList();
+    entry.AddValue(name);
+    zeitgeist::ParameterList& pol = entry.AddList();
+    pol.AddValue("pol");
+    pol.AddValue(polar.distance);
+    pol.AddValue(polar.theta);
+    pol.AddValue(polar.phi);
+    return true;
+}
+
+VisionPerceptor::Polar VisionPerceptor::ToPolar(const salt::Vector3f& local) const
+{
+    const float ground = std::hypot(local.x(), local.y());
+    return {local.Length(), ToDegrees(std::atan2(-local.x(), local.y())),
+            ToDegrees(std::atan2(local.z(), ground))};
+}
+
+bool VisionPerceptor::InView(const Polar& polar) const
+{
+    return std::fabs(polar.theta) <= mHorizontalCone / 2.0f && std::fabs(polar.phi) <= mVerticalCone / 2.0f;
+}
+
+void VisionPerceptor::AddNoise(Polar& polar)
+{
+    std::normal_distribution<float> distance(0.0f, kDistanceSigmaPercent);
+    std::normal_distribution<float> theta(0.0f, kThetaSigma);
+    std::normal_distribution<float> phi(0.0f, kPhiSigma);
+    polar.distance += polar.distance * distance(mRandom) / 100.0f;
+    polar.theta += theta(mRandom);
+    polar.phi += phi(mRandom);
+}
+
+} // namespace oxygen

@@ -1,0 +1,209 @@
+#include "network/Network.h"
+
+#include "net/Addr.h"
+#include "zeitgeist/ParameterList.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+char Network::sReceiveBuffer[Network::kReceiveBufferSize];
+
+Network::Network()
+{
+    // A socket that fails to open makes the bind fail, which reports it.
+    mSocket.Open();
+}
+
+Network::~Network() = default;
+
+bool Network::Connect()
+{
+    std::cout << "connecting to TCP " << mHost << ":" << mPort << "\n";
+    try
+    {
+        mSocket.Bind(rcss::net::Addr(0));
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::cerr << "failed to bind socket with '" << error.what() << "'" << std::endl;
+        mSocket.Close();
+        return false;
+    }
+    try
+    {
+        // The conversion keeps the port modulo 65536.
+        const auto tcpPort = static_cast<rcss::net::Addr::PortType>(mPort);
+        mSocket.Connect(rcss::net::Addr(tcpPort, mHost));
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::cerr << "connection failed with: '" << error.what() << "'" << std::endl;
+        mSocket.Close();
+        return false;
+    }
+    return true;
+}
+
+void Network::Close()
+{
+    mSocket.Close();
+    std::cout << "closed connection to " << mHost << ":" << mPort << "\n";
+}
+
+bool Network::PutMessage(const std::string& text)
+{
+    if (text.empty())
+    {
+        return true;
+    }
+    // Prefix and payload go out as one buffer, so that one outcome covers both.
+    const std::uint32_t length = htonl(static_cast<std::uint32_t>(text.size()));
+    std::string message(kPrefixSize, '\0');
+    std::memcpy(message.data(), &length, kPrefixSize);
+    message += text;
+    if (mSocket.Send(message.data(), message.size()) < 0)
+    {
+        std::cerr << "(PutMessage) ERROR: " << " send returned error '" << std::strerror(errno) << "' "
+                  << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool Network::WaitReadable()
+{
+    if (!mSocket.IsOpen())
+    {
+        return false;
+    }
+    // poll() rather than select(): it takes descriptors of any number.
+    pollfd entry{mSocket.GetDescriptor(), POLLIN, 0};
+    return poll(&entry, 1, -1) > 0 && (entry.revents & POLLNVAL) == 0;
+}
+
+bool Network::GetMessage(std::string& out)
+{
+    if (!mSocket.IsOpen())
+    {
+        ReportReadError(std::strerror(EBADF));
+        return false;
+    }
+    std::uint32_t length = 0;
+    while (ReceiveLength(length))
+    {
+        if (length <= kMaxPayload)
+        {
+            char* payload = sReceiveBuffer + kPrefixSize;
+            if (!ReceiveBytes(payload, length))
+            {
+                return false;
+            }
+            payload[length] = '\0';
+            out = payload;
+            return true;
+        }
+        // Skipping the payload keeps the stream in step for the next message.
+        std::cerr << "too long message; skipped" << std::endl;
+        if (!SkipPayload(length))
+        {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool Network::ReceiveLength(std::uint32_t& length)
+{
+    if (!ReceiveBytes(sReceiveBuffer, kPrefixSize))
+    {
+        return false;
+    }
+    std::uint32_t prefix;
+    std::memcpy(&prefix, sReceiveBuffer, kPrefixSize);
+    length = ntohl(prefix);
+    return true;
+}
+
+bool Network::SkipPayload(std::uint32_t length)
+{
+    while (length > 0)
+    {
+        const std::size_t chunk = std::min<std::size_t>(length, kReceiveBufferSize);
+        if (!ReceiveBytes(sReceiveBuffer, chunk))
+        {
+            return false;
+        }
+        length -= static_cast<std::uint32_t>(chunk);
+    }
+    return true;
+}
+
+bool Network::ReceiveBytes(char* dest, std::size_t count)
+{
+    std::size_t received = 0;
+    while (received < count)
+    {
+        if (!WaitReadable())
+        {
+            return false;
+        }
+        const ssize_t result = mSocket.Recv(dest + received, count - received);
+        if (result <= 0)
+        {
+            ReportReadError(std::strerror(errno));
+            return false;
+        }
+        received += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+void Network::ReportReadError(const char* text)
+{
+    std::cerr << "(GetMessage) ERROR: " << " read returned error '" << text << "' " << std::endl;
+}
+
+namespace
+{
+zeitgeist::ScriptValue setServer(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    std::string host;
+    auto iter = in.begin();
+    if (in.GetSize() != 1 || !in.AdvanceValue(iter, host))
+    {
+        return false;
+    }
+    static_cast<Network*>(obj)->SetServer(host);
+    return true;
+}
+
+zeitgeist::ScriptValue setPort(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    int port = 0;
+    auto iter = in.begin();
+    if (in.GetSize() != 1 || !in.AdvanceValue(iter, port))
+    {
+        return false;
+    }
+    static_cast<Network*>(obj)->SetPort(port);
+    return true;
+}
+} // namespace
+
+void Class_Network::DefineClass()
+{
+    AddBaseClass("zeitgeist/Leaf");
+    AddFunction("setServer", &setServer);
+    AddFunction("setPort", &setPort);
+}
+
+std::shared_ptr<zeitgeist::Object> Class_Network::CreateInstance() const
+{
+    return std::make_shared<Network>();
+}

@@ -1,0 +1,76 @@
+#ifndef ZARVON_NETWORK_H
+#define ZARVON_NETWORK_H
+
+#include "net/TCPSocket.h"
+#include "zeitgeist/Class.h"
+#include "zeitgeist/Leaf.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/** The agent's TCP link to the simulation server.
+ *
+ * Every message, in both directions, is a 4-byte payload length in network
+ * byte order followed by the payload. Errors are written to standard error,
+ * the connect and close notes to standard output.
+ */
+class Network : public zeitgeist::Leaf
+{
+public:
+    Network();
+    ~Network() override;
+
+    void OnLink() override {}
+
+    /** Takes effect at the next Connect. */
+    void SetServer(const std::string& host) { mHost = host; }
+    void SetPort(int port) { mPort = port; }
+
+    bool Connect();
+    void Close();
+
+    /** Receives one message into out; out is left alone on failure. A message
+     *  too long for the receive buffer is skipped and the next one received. */
+    bool GetMessage(std::string& out);
+    /** Sends text as one message; an empty text sends nothing and succeeds. */
+    bool PutMessage(const std::string& text);
+
+    /** Waits without time-out until the socket is readable; false when the wait
+     *  fails (interrupted) or the socket is not open. */
+    bool WaitReadable();
+
+protected:
+    // Reachable from a derived link, which may run over a descriptor that is already connected.
+    rcss::net::TCPSocket mSocket;
+
+private:
+    static constexpr std::size_t kReceiveBufferSize = 16384;
+    static constexpr std::size_t kPrefixSize = 4;
+    /** Room for the prefix and a terminating zero byte is kept. */
+    static constexpr std::uint32_t kMaxPayload = kReceiveBufferSize - kPrefixSize - 1;
+
+    bool ReceiveLength(std::uint32_t& length);
+    bool ReceiveBytes(char* dest, std::size_t count);
+    bool SkipPayload(std::uint32_t length);
+    static void ReportReadError(const char* text);
+
+    std::string mHost = "127.0.0.1";
+    int mPort = 3100;
+
+    /** Shared by every link of the process; holds the last message received. */
+    static char sReceiveBuffer[kReceiveBufferSize];
+};
+
+/** Script functions: setServer(host), setPort(port). */
+class Class_Network : public zeitgeist::Class
+{
+public:
+    Class_Network() : Class("Network") {}
+    void DefineClass() override;
+
+protected:
+    std::shared_ptr<zeitgeist::Object> CreateInstance() const override;
+};
+
+#endif

@@ -1,0 +1,149 @@
+// Ball history, velocity, predicted path and the goalkeeper's break-goal point.
+// No landmark is in view, so the torso stays at the origin and the ball's
+// field position is its local position.
+
+#include "WorldModelHarness.h"
+
+#include <algorithm>
+
+namespace
+{
+const salt::Vector3f kMissing(0, 0, -100);
+const salt::Vector3f kNoBreak(0, 0, -1);
+
+class WorldModelBallTest : public WorldModelTest
+{
+protected:
+    void SeeBallAt(const salt::Vector3f& position) { UpdateAtNextCycle("(See (B " + Pol(position, 9) + "))"); }
+
+    /** Three sightings: the ball rolls from `from` to `to` in the last cycle. */
+    void RollBall(const salt::Vector3f& from, const salt::Vector3f& to)
+    {
+        SeeBallAt(from);
+        SeeBallAt(from);
+        SeeBallAt(to);
+    }
+};
+} // namespace
+
+TEST_F(WorldModelBallTest, HistoryFillsNewestFirstAndPredictsFromTheThirdSighting)
+{
+    // before the ball was ever seen its local position is zero: the torso's position
+    UpdateAtNextCycle("");
+    EXPECT_VEC_NEAR(salt::Vector3f(), mWM->GetBallPos(0), 1e-6);
+    EXPECT_EQ(kMissing, mWM->GetBallPos(1));
+
+    SeeBallAt(salt::Vector3f(1, 0, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(1, 0, 0.04f), mWM->GetBallPos(0), 1e-5);
+    EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
+
+    SeeBallAt(salt::Vector3f(1.1f, 0, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(5, 0, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_FALSE(mWM->GetBallPath().empty());
+
+    for (int i = 0; i < 4; ++i)
+    {
+        SeeBallAt(salt::Vector3f(1.2f + 0.1f * i, 0, 0.04f));
+    }
+    EXPECT_VEC_NEAR(salt::Vector3f(1.5f, 0, 0.04f), mWM->GetBallPos(0), 1e-5);
+    EXPECT_VEC_NEAR(salt::Vector3f(1.1f, 0, 0.04f), mWM->GetBallPos(4), 1e-5);
+    EXPECT_EQ(kMissing, mWM->GetBallPos(5));
+}
+
+TEST_F(WorldModelBallTest, RollingBallSlowsToAStop)
+{
+    RollBall(salt::Vector3f(0, 0, 0.04f), salt::Vector3f(0.1f, 0, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(5, 0, 0), mWM->GetBallVel(), 1e-3);
+    const auto& path = mWM->GetBallPath();
+    ASSERT_EQ(293u, path.size());
+    EXPECT_VEC_NEAR(salt::Vector3f(0.1f, 0, 0.04f), path.front(), 1e-5);
+    EXPECT_NEAR(4.85f, path.back().x(), 0.01);
+    EXPECT_NEAR(path.back().x(), mWM->GetBallStopPos().x(), 1e-6);
+}
+
+TEST_F(WorldModelBallTest, BallAtRestOrJumpingHasNoPath)
+{
+    RollBall(salt::Vector3f(1, 1, 0.04f), salt::Vector3f(1.01f, 1, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(0.5f, 0, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+    EXPECT_NEAR(1.01f, mWM->GetBallStopPos().x(), 1e-5);
+
+    SeeBallAt(salt::Vector3f(1.35f, 1, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(17, 0, 0), mWM->GetBallVel(), 1e-2);
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+}
+
+TEST_F(WorldModelBallTest, JumpRestartsTheHistoryAndKeepsTheVelocity)
+{
+    RollBall(salt::Vector3f(0, 0, 0.04f), salt::Vector3f(0.1f, 0, 0.04f));
+    const salt::Vector3f velocity = mWM->GetBallVel();
+
+    SeeBallAt(salt::Vector3f(3, 3, 0.04f));
+    EXPECT_EQ(kMissing, mWM->GetBallPos(1));
+    EXPECT_EQ(velocity, mWM->GetBallVel());
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+
+    SeeBallAt(salt::Vector3f(3, 3.1f, 0.04f));
+    EXPECT_EQ(velocity, mWM->GetBallVel());
+
+    SeeBallAt(salt::Vector3f(3, 3.2f, 0.04f));
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 5, 0), mWM->GetBallVel(), 1e-3);
+}
+
+TEST_F(WorldModelBallTest, ResetPutsTheBallAtAKnownPlace)
+{
+    RollBall(salt::Vector3f(0, 0, 0.04f), salt::Vector3f(0.1f, 0, 0.04f));
+    const salt::Vector3f velocity = mWM->GetBallVel();
+    mWM->ResetBallPos(salt::Vector3f(-2, 1, 0.04f));
+    EXPECT_EQ(salt::Vector3f(-2, 1, 0.04f), mWM->GetBallPos(0));
+    EXPECT_EQ(kMissing, mWM->GetBallPos(1));
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+    EXPECT_EQ(velocity, mWM->GetBallVel());
+    EXPECT_EQ(salt::Vector2f(-2, 1), mWM->GetBallStopPos());
+}
+
+TEST_F(WorldModelBallTest, GoalkeeperFindsWhereTheBallEntersItsGoal)
+{
+    // a short field: the own goal area of the left side spans x from -2.22 to -1.62
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 1) (team left))");
+    RollBall(salt::Vector3f(-0.1f, 0, 0.1f), salt::Vector3f(-0.3f, 0, 0.1f));
+    const auto& path = mWM->GetBallPath();
+    const salt::Vector3f point = mWM->GetBreakGoalPoint();
+    EXPECT_GE(point.x(), -2.22f);
+    EXPECT_LE(point.x(), -1.62f);
+    const auto index = std::find(path.begin(), path.end(), point) - path.begin();
+    ASSERT_LT(index, static_cast<long>(path.size()));
+    EXPECT_GT(path[index - 1].x(), -1.62f);
+    EXPECT_NEAR(0.02f * index, mWM->GetBreakGoalTime(), 1e-4);
+
+    // a ball on the ground never enters
+    RollBall(salt::Vector3f(-0.1f, 0, 0), salt::Vector3f(-0.3f, 0, 0));
+    EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
+    EXPECT_NEAR(0.02f * path.size(), mWM->GetBreakGoalTime(), 1e-4);
+
+    // a ball at rest has no path at all
+    RollBall(salt::Vector3f(1, 0, 0.1f), salt::Vector3f(1, 0, 0.1f));
+    EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
+    EXPECT_EQ(-1.0f, mWM->GetBreakGoalTime());
+}
+
+TEST_F(WorldModelBallTest, RightSideGoalkeeperWatchesThePositiveEnd)
+{
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 1) (team right))");
+    RollBall(salt::Vector3f(0.1f, 0.2f, 0.79f), salt::Vector3f(0.3f, 0.2f, 0.79f));
+    const salt::Vector3f point = mWM->GetBreakGoalPoint();
+    EXPECT_GE(point.x(), 1.62f);
+    EXPECT_LE(point.x(), 2.22f);
+    EXPECT_NEAR(0.79f, point.z(), 1e-5);
+}
+
+TEST_F(WorldModelBallTest, OnlyTheGoalkeeperLooksForTheBreakGoalPoint)
+{
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 2) (team left))");
+    RollBall(salt::Vector3f(-0.1f, 0, 0.1f), salt::Vector3f(-0.3f, 0, 0.1f));
+    EXPECT_FALSE(mWM->GetBallPath().empty());
+    EXPECT_EQ(salt::Vector3f(), mWM->GetBreakGoalPoint());
+}

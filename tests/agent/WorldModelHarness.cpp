@@ -1,0 +1,113 @@
+#include "WorldModelHarness.h"
+
+#include "oxygen/SexpParser.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
+#include "zeitgeist/ScriptServer.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadToDeg = 180.0 / kPi;
+
+std::string Fixed(double value, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+    return text;
+}
+} // namespace
+
+WorldModelTest::WorldModelTest() : mCore(mZeitgeist.GetCore())
+{
+    mCore->GetLogServer()->AddStream(&mErrors, zeitgeist::LogServer::eError);
+    // the plugin registry does this in the program
+    mCore->RegisterClassObject(std::make_shared<oxygen::Class_BaseParser>(), "oxygen/");
+    mCore->RegisterClassObject(std::make_shared<oxygen::Class_SexpParser>(), "/");
+    mCore->RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
+    mWM = std::dynamic_pointer_cast<WorldModel>(mCore->New("zarvon/WorldModel"));
+    mCore->Install(mWM, "/sys/server/zarvon1/worldmodel");
+}
+
+void WorldModelTest::SetupField(float length, float width, float goalWidth, float goalDepth, float goalHeight)
+{
+    auto script = mCore->GetScriptServer();
+    script->CreateVariable("Soccer.FieldLength", length);
+    script->CreateVariable("Soccer.FieldWidth", width);
+    script->CreateVariable("Soccer.GoalWidth", goalWidth);
+    script->CreateVariable("Soccer.GoalDepth", goalDepth);
+    script->CreateVariable("Soccer.GoalHeight", goalHeight);
+    script->CreateVariable("Soccer.PenaltyLength", 1.8f);
+    script->CreateVariable("Soccer.PenaltyWidth", 3.9f);
+    mWM->SetupFieldInfo();
+}
+
+void WorldModelTest::UpdateAtNextCycle(const std::string& body)
+{
+    mTime += 0.02;
+    mWM->Update("(time (now " + Fixed(mTime, 2) + "))" + body);
+}
+
+std::string WorldModelTest::TakeErrors()
+{
+    std::string text = mErrors.str();
+    mErrors.str("");
+    return text;
+}
+
+std::string Pol(const salt::Vector3f& local, int decimals)
+{
+    const double d = std::sqrt(double(local.x()) * local.x() + double(local.y()) * local.y() +
+                               double(local.z()) * local.z());
+    // straight ahead is +y of the viewer's frame, angles grow to the left
+    double theta = std::atan2(local.y(), local.x()) * kRadToDeg - 90.0;
+    if (theta < -180.0)
+    {
+        theta += 360.0;
+    }
+    const double phi = d > 0.0 ? std::asin(local.z() / d) * kRadToDeg : 0.0;
+    return "(pol " + Fixed(d, decimals) + " " + Fixed(theta, decimals) + " " + Fixed(phi, decimals) + ")";
+}
+
+std::string SyntheticView::Entry(const std::string& name, const salt::Vector3f& fieldPoint) const
+{
+    const salt::Vector3f local = pose.InverseRotate(fieldPoint - pose.Pos());
+    return "(" + name + " " + Pol(local, decimals) + ")";
+}
+
+std::vector<ServerLandmark> ServerLandmarks(float length, float width, float goalWidth, float goalHeight)
+{
+    const float x = length / 2;
+    const float y = width / 2;
+    const float g = goalWidth / 2;
+    return {{"F1L", {-x, y, 0}},         {"F1R", {x, y, 0}},          {"F2L", {-x, -y, 0}},
+            {"F2R", {x, -y, 0}},         {"G1L", {-x, g, goalHeight}}, {"G1R", {x, g, goalHeight}},
+            {"G2L", {-x, -g, goalHeight}}, {"G2R", {x, -g, goalHeight}}};
+}
+
+salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg)
+{
+    salt::Matrix pose = salt::Matrix::RotationZ(static_cast<float>(yawDeg / kRadToDeg)) *
+                        salt::Matrix::RotationX(static_cast<float>(pitchDeg / kRadToDeg));
+    pose.SetPos(position);
+    return pose;
+}
+
+::testing::AssertionResult VecNear(const char* expectedText, const char* actualText, const char*,
+                                   const salt::Vector3f& expected, const salt::Vector3f& actual, double tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(std::fabs(double(expected[i]) - actual[i]) <= tolerance))
+        {
+            return ::testing::AssertionFailure()
+                   << actualText << " = (" << actual.x() << ", " << actual.y() << ", " << actual.z() << ") is not within "
+                   << tolerance << " of " << expectedText << " = (" << expected.x() << ", " << expected.y() << ", "
+                   << expected.z() << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -1,0 +1,219 @@
+// The cycle update: resets, conversion of what is seen, player lists, gyro,
+// time check, and the body-part pose chain.
+
+#include "WorldModelHarness.h"
+
+#include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr float kDegToRad = 0.017453292519943295f;
+
+std::string FullView(const salt::Matrix& pose)
+{
+    SyntheticView view{pose, 6};
+    std::string see = "(See";
+    for (const ServerLandmark& landmark : ServerLandmarks())
+    {
+        see += " " + view.Entry(landmark.name, landmark.position);
+    }
+    return see + ")";
+}
+} // namespace
+
+TEST_F(WorldModelTest, TimeStepsOtherThanOneCycleAreLogged)
+{
+    mWM->Update("(time (now 1.02))");
+    EXPECT_EQ("(Time Jump) 0 1.02\n", TakeErrors());
+    mWM->Update("(time (now 1.06))");
+    EXPECT_EQ("(Time Jump) 1.02 1.06\n", TakeErrors());
+    mWM->Update("(time (now 1.08))");
+    EXPECT_EQ("", TakeErrors());
+    mWM->Update("(GS (pm PlayOn))");
+    EXPECT_EQ("(Time Jump) 1.08 1.08\n", TakeErrors());
+    EXPECT_EQ(3, mWM->GetCycleCount());
+}
+
+TEST_F(WorldModelTest, EachMessageIsTracedAtNormalPriority)
+{
+    std::ostringstream trace;
+    mCore->GetLogServer()->AddStream(&trace, zeitgeist::LogServer::eNormal);
+    mWM->Update("(time (now 0.02))");
+    EXPECT_EQ("message (time (now 0.02))\n", trace.str());
+}
+
+TEST_F(WorldModelTest, SeenObjectsAreConvertedToTheAgentsFrame)
+{
+    // straight ahead is +y; theta 170 turns into -100 before the conversion
+    const std::pair<const char*, salt::Vector3f> cases[] = {
+        {"(B (pol 2 0 0))", {0, 2, 0}},
+        {"(B (pol 2 90 0))", {-2, 0, 0}},
+        {"(B (pol 2 0 90))", {0, 0, 2}},
+        {"(B (pol 2 170 0))", {2 * std::cos(-100 * kDegToRad), 2 * std::sin(-100 * kDegToRad), 0}},
+        {"(B (pol 2 -280 0))", {2 * std::cos(170 * kDegToRad), 2 * std::sin(170 * kDegToRad), 0}},
+        {"(B (pol 2 1e30 0))", {}}};
+    for (const auto& entry : cases)
+    {
+        mWM->Update(std::string("(See ") + entry.first + ")");
+        if (entry.second == salt::Vector3f())
+        {
+            // an angle far outside one turn is wrapped at once, to some direction
+            EXPECT_NEAR(2.0f, mWM->GetVisionSense(VO_BALL).local.Length(), 1e-5) << entry.first;
+            continue;
+        }
+        EXPECT_VEC_NEAR(entry.second, mWM->GetVisionSense(VO_BALL).local, 1e-5);
+    }
+}
+
+TEST_F(WorldModelTest, ObjectOutOfSightKeepsItsLastLocalPosition)
+{
+    mWM->Update("(See (B (pol 2 0 0)) (P (team Opp) (pol 3 0 0)))");
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 3, 0), mWM->GetOpponentPositions()[0], 1e-5);
+    mWM->Update("");
+    EXPECT_FALSE(mWM->GetVisionSense(VO_BALL).IsSeen());
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 2, 0), mWM->GetVisionSense(VO_BALL).local, 1e-5);
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[0]);
+
+    // a reading at distance 0 is converted, but places no player
+    mWM->Update("(See (P (team Opp) (pol 0 0 0)))");
+    EXPECT_EQ(salt::Vector3f(), mWM->GetVisionSense(20).local);
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[0]);
+}
+
+TEST_F(WorldModelTest, PlayerListsHoldThreeOfEachAndTheOwnTorso)
+{
+    const std::string see = "(See (P (team Zarvon3D) (id 2) (pol 3 0 0)) (P (team Opp) (id 5) (pol 4 90 0)))";
+    mWM->Update(see);
+    ASSERT_EQ(3u, mWM->GetTeammatePositions().size());
+    ASSERT_EQ(3u, mWM->GetOpponentPositions().size());
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetTeammatePositions()[0]);
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 3, 0), mWM->GetTeammatePositions()[1], 1e-5);
+    EXPECT_VEC_NEAR(salt::Vector3f(-4, 0, 0), mWM->GetOpponentPositions()[0], 1e-5);
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[2]);
+
+    SetupField();
+    const salt::Matrix pose = PoseOf(salt::Vector3f(-3, 1, 0.4f), 0.0f);
+    mWM->Update("(GS (unum 2) (team left))" + FullView(pose) + see);
+    EXPECT_VEC_NEAR(mWM->GetRobotPartPos(RPI_BODY), mWM->GetTeammatePositions()[1], 1e-6);
+    EXPECT_VEC_NEAR(salt::Vector3f(-7, 1, 0.4f), mWM->GetOpponentPositions()[0], 1e-3);
+}
+
+TEST_F(WorldModelTest, GyroRatesAreTurnedIntoTheFieldOnlyWhenNew)
+{
+    SetupField();
+    const std::string view = FullView(PoseOf(salt::Vector3f(0, 0, 0.4f), 90.0f));
+    mWM->Update(view + "(GYR (n torso) (rt 1 0 5))");
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+    // without a new reading the rates stay as they are, already in the field frame
+    mWM->Update(view);
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+    // an unreadable sensor name brings no rates
+    mWM->Update(view + "(GYR (rt 9 9 9))");
+    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+}
+
+class WorldModelPoseChainTest : public WorldModelTest
+{
+protected:
+    /** Distinct offsets for every joint: a = (j, 0, -2j) mm, b = (0, j, -j) mm. */
+    static salt::Vector3f ParentOffset(int j) { return salt::Vector3f(0.001f * j, 0.0f, -0.002f * j); }
+    static salt::Vector3f ChildOffset(int j) { return salt::Vector3f(0.0f, 0.001f * j, -0.001f * j); }
+
+    void SetUp() override
+    {
+        for (int j = JID_HJ2; j <= JID_RLJ6; ++j)
+        {
+            const salt::Vector3f anchor = -ChildOffset(j);
+            mWM->SetupAnchorOffsets(j, anchor, anchor - ParentOffset(j), salt::Vector3f());
+        }
+        SetupField();
+        mView = FullView(mTorso);
+    }
+
+    salt::Vector3f ChainSum(std::initializer_list<int> records) const
+    {
+        salt::Vector3f sum;
+        for (int j : records)
+        {
+            sum += ParentOffset(j) + ChildOffset(j);
+        }
+        return sum;
+    }
+
+    const salt::Matrix mTorso = PoseOf(salt::Vector3f(1, 2, 0.4f), 60.0f);
+    std::string mView;
+};
+
+TEST_F(WorldModelPoseChainTest, StraightRobotAddsTheOffsetsAlongEachChain)
+{
+    mWM->Update(mView);
+    const salt::Matrix torso = mWM->GetRobotPartMatrix(RPI_BODY);
+    const std::pair<int, salt::Vector3f> parts[] = {
+        {RPI_LSHOULDER, ChainSum({3})},
+        {RPI_LELBOW, ChainSum({3, 5, 9})},
+        {RPI_LLOWERARM, ChainSum({3, 5, 9, 9})},
+        {RPI_RLOWERARM, ChainSum({4, 6, 10, 10})},
+        {RPI_LFOOT, ChainSum({11, 13, 15, 17, 19, 21})},
+        {RPI_RFOOT, ChainSum({12, 14, 16, 18, 20, 22})}};
+    for (const auto& part : parts)
+    {
+        const salt::Matrix pose = mWM->GetRobotPartMatrix(part.first);
+        EXPECT_VEC_NEAR(torso.Transform(part.second), pose.Pos(), 1e-5) << part.first;
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_VEC_NEAR(torso.Column(c), pose.Column(c), 1e-6) << part.first;
+        }
+    }
+    // head and neck are not part of the chain
+    EXPECT_EQ(salt::Vector3f(), mWM->GetRobotPartPos(RPI_HEAD));
+    EXPECT_EQ(salt::Vector3f(), mWM->GetRobotPartPos(RPI_NECK));
+}
+
+TEST_F(WorldModelPoseChainTest, KneeTurnsEverythingBelowIt)
+{
+    mWM->Update(mView);
+    const salt::Matrix thigh = mWM->GetRobotPartMatrix(RPI_LTHIGH);
+    mWM->Update(mView + "(HJ (n llj4) (ax 90))");
+    EXPECT_VEC_NEAR(thigh.Pos(), mWM->GetRobotPartPos(RPI_LTHIGH), 1e-5);
+
+    const salt::Matrix turned = thigh * salt::Matrix::RotationX(90 * kDegToRad);
+    for (int part : {RPI_LSHANK, RPI_LANKLE, RPI_LFOOT})
+    {
+        const salt::Matrix pose = mWM->GetRobotPartMatrix(part);
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_VEC_NEAR(turned.Column(c), pose.Column(c), 1e-4) << part;
+        }
+    }
+    const salt::Vector3f shank = thigh.Pos() + thigh.Rotate(ParentOffset(17)) + turned.Rotate(ChildOffset(17));
+    EXPECT_VEC_NEAR(shank, mWM->GetRobotPartPos(RPI_LSHANK), 1e-5);
+}
+
+TEST_F(WorldModelPoseChainTest, ElbowUsesTheLowerArmsAnchor)
+{
+    mWM->Update(mView + "(HJ (n laj3) (ax 40))");
+    const salt::Matrix upper = mWM->GetRobotPartMatrix(RPI_LUPPERARM);
+    const salt::Matrix turned = upper * salt::Matrix::RotationY(40 * kDegToRad);
+    const salt::Vector3f elbow = upper.Pos() + upper.Rotate(ParentOffset(9)) + turned.Rotate(ChildOffset(9));
+    EXPECT_VEC_NEAR(elbow, mWM->GetRobotPartPos(RPI_LELBOW), 1e-5);
+    EXPECT_VEC_NEAR(turned.Column(2), mWM->GetRobotPartMatrix(RPI_LLOWERARM).Column(2), 1e-5);
+}
+
+TEST_F(WorldModelPoseChainTest, HipsTurnAboutTheirSharedSlantedAxis)
+{
+    mWM->Update(mView + "(HJ (n llj1) (ax 30))(HJ (n rlj1) (ax 30))");
+    const salt::Matrix torso = mWM->GetRobotPartMatrix(RPI_BODY);
+    // the axis stays where it is
+    const salt::Vector3f axis = torso.Rotate(salt::Vector3f(-0.7071f, 0, -0.7071f));
+    for (int part : {RPI_LHIP1, RPI_RHIP1})
+    {
+        const salt::Matrix hip = mWM->GetRobotPartMatrix(part);
+        EXPECT_VEC_NEAR(axis, hip.Rotate(salt::Vector3f(-0.7071f, 0, -0.7071f)), 1e-4);
+        EXPECT_NEAR(std::cos(30 * kDegToRad), torso.Column(1).Dot(hip.Column(1)), 1e-4);
+    }
+}

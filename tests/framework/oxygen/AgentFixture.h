@@ -1,0 +1,190 @@
+#ifndef TESTS_OXYGEN_AGENTFIXTURE_H
+#define TESTS_OXYGEN_AGENTFIXTURE_H
+
+#include "oxygen/Ball.h"
+#include "oxygen/AgentAspect.h"
+#include "oxygen/Collider.h"
+#include "oxygen/ForceResistancePerceptor.h"
+#include "oxygen/GameControlServer.h"
+#include "oxygen/GyroRatePerceptor.h"
+#include "oxygen/HingeEffector.h"
+#include "oxygen/HingePerceptor.h"
+#include "oxygen/OxygenClasses.h"
+#include "oxygen/Predicate.h"
+#include "oxygen/PredicateList.h"
+#include "oxygen/Scene.h"
+#include "oxygen/SceneClasses.h"
+#include "oxygen/SimulationServer.h"
+#include "oxygen/TimePerceptor.h"
+#include "zeitgeist/Class.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/FileServer.h"
+#include "zeitgeist/LogServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+/** A core with the simulation server, the scene "/usr/scene" and the game-control
+ *  server, and the classes the robot scene "rsg/agent/nao/nao.rsg" names. The
+ *  soccer classes are stood in for by plain leaves unless a derived fixture
+ *  registers the real ones. */
+class AgentFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kId = 1;
+    static constexpr float kStep = 0.02f;
+    static constexpr const char* kRobotScene = "rsg/agent/nao/nao.rsg";
+    /** Torso height of the robot standing on the ground. */
+    static constexpr float kStandingHeight = 0.386f;
+
+    void SetUp() override
+    {
+        core = zeitgeist::Core::Create();
+        log = std::make_shared<zeitgeist::LogServer>();
+        core->Install(log, "/sys/server/log");
+        core->SetLogServer(log);
+        log->AddStream(&errors, zeitgeist::LogServer::eWarning | zeitgeist::LogServer::eError);
+        files = std::make_shared<zeitgeist::FileServer>();
+        core->Install(files, "/sys/server/file");
+        core->SetFileServer(files);
+
+        oxygen::RegisterClasses(*core);
+        for (const auto& cls : std::vector<std::shared_ptr<zeitgeist::Class>>{
+                 std::make_shared<oxygen::Class_TimePerceptor>(), std::make_shared<oxygen::Class_GyroRatePerceptor>(),
+                 std::make_shared<oxygen::Class_HingePerceptor>(), std::make_shared<oxygen::Class_HingeEffector>(),
+                 std::make_shared<oxygen::Class_ForceResistancePerceptor>()})
+        {
+            core->RegisterClassObject(cls, "");
+        }
+        core->RegisterClassObject(std::make_shared<oxygen::Class_Ball>(), "");
+        RegisterSoccerClasses();
+
+        simulation = Install<oxygen::SimulationServer>("oxygen/SimulationServer", "/sys/server/simulation");
+        // after the simulation server, which takes the scene's physics step
+        scene = Install<oxygen::Scene>("oxygen/Scene", "/usr/scene");
+        gameControl = Install<oxygen::GameControlServer>("oxygen/GameControlServer", "/sys/server/gamecontrol");
+        parser = gameControl->GetParser();
+    }
+
+    void TearDown() override { core->Shutdown(); }
+
+    virtual void RegisterSoccerClasses()
+    {
+        for (const char* name :
+             {"GameStatePerceptor", "HearPerceptor", "RestrictedVisionPerceptor", "InitEffector", "BeamEffector"})
+        {
+            core->RegisterClassObject(std::make_shared<zeitgeist::ConcreteClass<zeitgeist::Leaf>>(name), "standin/");
+        }
+    }
+
+    template <class T> std::shared_ptr<T> Install(const std::string& classPath, const std::string& path)
+    {
+        auto object = std::dynamic_pointer_cast<T>(core->New(classPath));
+        EXPECT_TRUE(object) << classPath;
+        EXPECT_TRUE(core->Install(object, path)) << path;
+        return object;
+    }
+
+    template <class T> std::shared_ptr<T> Get(const std::string& path) const
+    {
+        return std::dynamic_pointer_cast<T>(core->Get(path));
+    }
+
+    void AddGround()
+    {
+        Install<oxygen::Collider>("oxygen/PlaneCollider", "/usr/scene/ground");
+    }
+
+    /** Connects agent id and builds its robot with the torso centre at torso. */
+    std::shared_ptr<oxygen::AgentAspect> ConnectRobot(int id, const salt::Vector3f& torso)
+    {
+        EXPECT_TRUE(gameControl->AgentConnect(id));
+        auto aspect = gameControl->GetAgentAspect(id);
+        EXPECT_TRUE(aspect);
+        if (aspect)
+        {
+            aspect->SetLocalPos(torso);
+            EXPECT_TRUE(aspect->ImportScene(kRobotScene, zeitgeist::ParameterList())) << errors.str();
+        }
+        return aspect;
+    }
+
+    /** One cycle as the in-process control node runs it: realise the command
+     *  text, step, then query the perceptors. */
+    std::shared_ptr<oxygen::PredicateList> Cycle(const std::string& command = "", int id = kId)
+    {
+        auto aspect = gameControl->GetAgentAspect(id);
+        aspect->RealizeActions(*gameControl->Parse(id, command));
+        simulation->Cycle();
+        return aspect->QueryPerceptors();
+    }
+
+    std::shared_ptr<oxygen::PredicateList> Run(int cycles, const std::string& command = "")
+    {
+        std::shared_ptr<oxygen::PredicateList> perception;
+        for (int i = 0; i < cycles; ++i)
+        {
+            perception = Cycle(i == 0 ? command : "");
+        }
+        return perception;
+    }
+
+    /** The first predicate of that name whose "n" is name (any "n" when name is empty). */
+    static const oxygen::Predicate* Find(const oxygen::PredicateList& list, const std::string& predicate,
+                                         const std::string& name = "")
+    {
+        for (const auto& p : list)
+        {
+            std::string n;
+            oxygen::Predicate::Iterator iter;
+            const bool named = p.FindParameter(iter, "n") && oxygen::Predicate::GetValue(iter, n);
+            if (p.GetName() == predicate && (name.empty() || (named && n == name)))
+            {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+
+    /** count floats after key in the predicate. */
+    static std::vector<float> Values(const oxygen::Predicate& p, const std::string& key, int count = 1)
+    {
+        std::vector<float> values;
+        oxygen::Predicate::Iterator iter;
+        float v;
+        if (p.FindParameter(iter, key))
+        {
+            while (static_cast<int>(values.size()) < count && oxygen::Predicate::AdvanceValue(iter, v))
+            {
+                values.push_back(v);
+            }
+        }
+        return values;
+    }
+
+    /** The angle of a hinge joint read back from the generated perception text. */
+    float HingeAngle(const oxygen::PredicateList& perception, const std::string& name)
+    {
+        auto reparsed = parser->Parse(parser->Generate(perception));
+        const oxygen::Predicate* hinge = reparsed ? Find(*reparsed, "HJ", name) : nullptr;
+        EXPECT_TRUE(hinge) << name;
+        const auto values = hinge ? Values(*hinge, "ax") : std::vector<float>();
+        return values.empty() ? 0.0f : values[0];
+    }
+
+    std::shared_ptr<zeitgeist::Core> core;
+    std::shared_ptr<zeitgeist::LogServer> log;
+    std::shared_ptr<zeitgeist::FileServer> files;
+    std::shared_ptr<oxygen::SimulationServer> simulation;
+    std::shared_ptr<oxygen::Scene> scene;
+    std::shared_ptr<oxygen::GameControlServer> gameControl;
+    std::shared_ptr<oxygen::BaseParser> parser;
+    std::ostringstream errors;
+};
+
+#endif

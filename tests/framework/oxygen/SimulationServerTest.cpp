@@ -1,0 +1,134 @@
+#include "oxygen/OxygenClasses.h"
+#include "oxygen/SimControlNode.h"
+#include "oxygen/SimulationServer.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/Zeitgeist.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Trace = std::vector<std::string>;
+
+class RecordingNode : public oxygen::SimControlNode
+{
+public:
+    RecordingNode(Trace& trace, std::string tag) : mTrace(trace), mTag(std::move(tag)) {}
+
+    void InitSimulation() override { Record("init"); }
+    void DoneSimulation() override { Record("done"); }
+    void StartCycle() override { Record("start"); }
+    void SenseAgent() override { Record("sense"); }
+    void ActAgent() override { Record("act"); }
+    void EndCycle() override { Record("end"); }
+
+    std::function<void()> onAct;
+
+private:
+    void Record(const std::string& event)
+    {
+        mTrace.push_back(mTag + ":" + event);
+        if (event == "act" && onAct)
+        {
+            onAct();
+        }
+    }
+
+    Trace& mTrace;
+    std::string mTag;
+};
+
+class SimulationServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oxygen::RegisterClasses(*mZeitgeist.GetCore());
+        mServer = std::dynamic_pointer_cast<oxygen::SimulationServer>(
+            mZeitgeist.GetCore()->New("oxygen/SimulationServer"));
+        ASSERT_TRUE(mServer);
+        ASSERT_TRUE(mZeitgeist.GetCore()->Install(mServer, "/sys/server/simulation"));
+    }
+
+    std::shared_ptr<RecordingNode> AddNode(const std::string& tag)
+    {
+        auto node = std::make_shared<RecordingNode>(mTrace, tag);
+        node->SetName(tag);
+        mServer->AddChildReference(node);
+        return node;
+    }
+
+    zeitgeist::Zeitgeist mZeitgeist;
+    std::shared_ptr<oxygen::SimulationServer> mServer;
+    Trace mTrace;
+};
+
+TEST_F(SimulationServerTest, DeliversEachEventToAllNodesInChildOrder)
+{
+    AddNode("a");
+    auto b = AddNode("b");
+    int physicsSteps = 0;
+    mServer->SetPhysicsStep([&](float step) {
+        EXPECT_FLOAT_EQ(step, 0.02f);
+        ++physicsSteps;
+        mTrace.push_back("physics");
+    });
+    b->onAct = [&] { mServer->Quit(); };
+
+    mServer->Run();
+
+    const Trace expected = {"a:init",  "b:init", "a:start", "b:start", "a:sense", "b:sense", "a:act",
+                            "b:act",   "physics", "a:end",  "b:end",   "a:done",  "b:done"};
+    EXPECT_EQ(mTrace, expected);
+    EXPECT_EQ(physicsSteps, 1);
+    EXPECT_EQ(mServer->GetCycle(), 1);
+    EXPECT_FLOAT_EQ(mServer->GetTime(), 0.02f);
+}
+
+TEST_F(SimulationServerTest, NodeTimeFollowsActAndNodesAheadAreSkipped)
+{
+    auto a = AddNode("a");
+    auto late = AddNode("late");
+    late->SetTime(0.0051f); // just past the margin: skipped until the simulation catches up
+
+    mServer->Cycle();
+    EXPECT_FLOAT_EQ(a->GetTime(), 0.02f);
+    // by the end event the simulation time has caught up with the late node
+    const Trace firstCycle = {"a:start", "a:sense", "a:act", "a:end", "late:end"};
+    EXPECT_EQ(mTrace, firstCycle);
+
+    mTrace.clear();
+    mServer->Cycle();
+    EXPECT_EQ(mTrace.size(), 8u);
+}
+
+TEST_F(SimulationServerTest, NodeWithinMarginIsNotSkipped)
+{
+    auto a = AddNode("a");
+    a->SetTime(0.005f);
+    mServer->Cycle();
+    EXPECT_EQ(mTrace.front(), "a:start");
+}
+
+TEST_F(SimulationServerTest, ResetTimeAndInstallByClassPath)
+{
+    mServer->Cycle();
+    mServer->Cycle();
+    EXPECT_NEAR(mServer->GetTime(), 0.04f, 1e-6f);
+
+    zeitgeist::ScriptValue result;
+    EXPECT_TRUE(mServer->Invoke("resetTime", zeitgeist::ParameterList(), result));
+    EXPECT_FLOAT_EQ(mServer->GetTime(), 0.0f);
+
+    EXPECT_TRUE(mServer->InitControlNode("oxygen/SimControlNode", "control1"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<oxygen::SimControlNode>(
+        mZeitgeist.GetCore()->Get("/sys/server/simulation/control1")));
+    EXPECT_FALSE(mServer->InitControlNode("oxygen/NoSuchClass", "control2"));
+    EXPECT_FALSE(mZeitgeist.GetCore()->Exists("/sys/server/simulation/control2"));
+}
+
+} // namespace

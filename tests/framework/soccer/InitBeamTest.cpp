@@ -1,0 +1,146 @@
+#include "SoccerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using salt::Vector3f;
+
+constexpr float kTolerance = 1e-4f;
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = kTolerance)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
+}
+
+class InitBeamTest : public SoccerFixture
+{
+protected:
+    void SetUp() override
+    {
+        SoccerFixture::SetUp();
+        ConnectPlayer(kId, Vector3f(0, -1, 1.5f));
+    }
+
+    std::string GameStateText(const oxygen::PredicateList& perception)
+    {
+        const oxygen::Predicate* gs = Find(perception, "GS");
+        if (!gs)
+        {
+            return "";
+        }
+        oxygen::PredicateList one;
+        one.AddPredicate(gs->GetName()).GetParameters() = gs->GetParameters();
+        return parser->Generate(one);
+    }
+};
+
+TEST_F(InitBeamTest, GameStateCarriesNumberAndSideOnceAfterInit)
+{
+    EXPECT_EQ(GameStateText(*Cycle()), "(GS (sl 0) (sr 0) (t 0.00) (pm BeforeKickOff))");
+    EXPECT_EQ(GameStateText(*Cycle("(init (unum 0)(teamname Zarvon3D))")),
+              "(GS (unum 1) (team left) (sl 0) (sr 0) (t 0.00) (pm BeforeKickOff))");
+    EXPECT_EQ(GameStateText(*Cycle()), "(GS (sl 0) (sr 0) (t 0.00) (pm BeforeKickOff))");
+}
+
+TEST_F(InitBeamTest, InitPutsTheRobotAtItsTeamsStartFacingTheOpponentGoal)
+{
+    auto head = Get<oxygen::Transform>("/usr/scene/AgentAspect1/spacenao/head");
+    const Vector3f headOffset = head->GetWorldTransform().Pos() - Torso()->GetPosition();
+
+    Act("(init (teamname Zarvon3D)(unum 7))");
+    ExpectNear(Torso()->GetPosition(), Vector3f(-14.2f, 9.2f, 0.4f));
+    ExpectNear(Forward(), Vector3f(1, 0, 0));
+    ExpectNear(head->GetWorldTransform().Pos() - Torso()->GetPosition(), headOffset);
+    EXPECT_EQ(gameState->GetAgentInfo(*gameControl->GetAgentAspect(kId))->unum, 7);
+
+    ConnectPlayer(2, Vector3f(3, -1, 1.5f));
+    Act("(init (unum 0)(teamname Opp))", 2);
+    ExpectNear(Torso(2)->GetPosition(), Vector3f(14.2f, 9.2f, 0.4f));
+    ExpectNear(Forward(2), Vector3f(-1, 0, 0));
+
+    ConnectPlayer(3, Vector3f(6, -1, 1.5f));
+    Act("(init (unum 0)(teamname Opp))", 3);
+    ExpectNear(Torso(3)->GetPosition(), Vector3f(14.2f, 8.0f, 0.4f));
+}
+
+TEST_F(InitBeamTest, RefusedInitLeavesTheRobotWhereItIs)
+{
+    Act("(init (unum 12)(teamname Zarvon3D))");
+    Act("(init (unum 1))");
+    ExpectNear(Torso()->GetPosition(), Vector3f(0, -1, 1.5f));
+    EXPECT_FALSE(gameState->GetAgentInfo(*gameControl->GetAgentAspect(kId)));
+}
+
+TEST_F(InitBeamTest, BeamPlacesTheRobotInItsTeamsFrameAtRest)
+{
+    // no beam before init
+    Act("(beam -5 1 0)");
+    ExpectNear(Torso()->GetPosition(), Vector3f(0, -1, 1.5f));
+
+    Act("(init (unum 0)(teamname Zarvon3D))");
+    ConnectPlayer(2, Vector3f(3, -1, 1.5f));
+    Act("(init (unum 0)(teamname Opp))", 2);
+    Run(5);
+
+    struct Case
+    {
+        int id;
+        const char* command;
+        Vector3f position;
+        Vector3f forward;
+    };
+    const std::vector<Case> cases = {
+        {1, "(beam -5 1 0)", {-5, 1, 0.4f}, {1, 0, 0}},
+        {1, "(beam -2.5 -3 90)", {-2.5f, -3, 0.4f}, {0, 1, 0}},
+        {1, "(beam 3 12 180)", {0, 10, 0.4f}, {-1, 0, 0}},      // own half and field only
+        {1, "(beam -20 -12 -90)", {-15, -10, 0.4f}, {0, -1, 0}},
+        {2, "(beam -5 1 0)", {5, -1, 0.4f}, {-1, 0, 0}},         // the right team's frame is turned
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Act(c.command, c.id);
+        ExpectNear(Torso(c.id)->GetPosition(), c.position);
+        ExpectNear(Forward(c.id), c.forward);
+        auto foot = Get<oxygen::Transform>("/usr/scene/AgentAspect" + std::to_string(c.id) + "/spacenao/lfoot");
+        ExpectNear(foot->GetBody()->GetVelocity(), Vector3f());
+        ExpectNear(foot->GetBody()->GetAngularVelocity(), Vector3f());
+    }
+}
+
+TEST_F(InitBeamTest, BeamWorksOnlyBeforeKickOffAndAfterGoals)
+{
+    Act("(init (unum 0)(teamname Zarvon3D))");
+    for (const auto& [mode, beams] : std::vector<std::pair<oxygen::EPlayMode, bool>>{
+             {oxygen::PM_PLAY_ON, false},
+             {oxygen::PM_KICK_OFF_LEFT, false},
+             {oxygen::PM_GOAL_LEFT, true},
+             {oxygen::PM_GOAL_RIGHT, true},
+             {oxygen::PM_BEFORE_KICK_OFF, true}})
+    {
+        SCOPED_TRACE(oxygen::GameStateAspect::GetPlayModeName(mode));
+        Act("(beam -1 -1 0)");
+        gameState->SetPlayMode(mode);
+        Act("(beam -3 2 0)");
+        ExpectNear(Torso()->GetPosition(), beams ? Vector3f(-3, 2, 0.4f) : Vector3f(-1, -1, 0.4f));
+        gameState->SetPlayMode(oxygen::PM_BEFORE_KICK_OFF);
+    }
+}
+
+TEST_F(InitBeamTest, UnreadableBeamIsIgnored)
+{
+    Act("(init (unum 0)(teamname Zarvon3D))");
+    const Vector3f start = Torso()->GetPosition();
+    for (const char* command : {"(beam)", "(beam -3 2)", "(beam -3 2 nan)", "(beam (-3) 2 0)"})
+    {
+        SCOPED_TRACE(command);
+        Act(command);
+        ExpectNear(Torso()->GetPosition(), start);
+    }
+}
+
+} // namespace

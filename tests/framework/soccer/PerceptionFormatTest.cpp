@@ -1,0 +1,147 @@
+#include "SoccerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace
+{
+
+const std::string kRealMessages =
+    std::string(ZARVON_SHARED_DIR) + "/fixtures/real-server/single-realtime/agent_Zarvon3D_1.perceptions.txt";
+
+/** The structure of perception messages, values left out. */
+struct Structure
+{
+    /** Predicate name to the key sequences it came with, e.g. "GS" -> {"sl sr t pm", ...}. */
+    std::map<std::string, std::set<std::string>> keys;
+    /** Every nested list as its path of head words and its number of plain values,
+     *  e.g. "HJ/ax 1", "See/P/rlowerarm/pol 3". Names vary with what is seen, so
+     *  landmark and part names count as part of the path. */
+    std::set<std::string> paths;
+    /** The hinge names in message order, one sequence per message. */
+    std::set<std::string> hingeOrders;
+
+    void Add(const oxygen::PredicateList& message)
+    {
+        std::string hinges;
+        for (const auto& predicate : message)
+        {
+            std::string sequence;
+            for (auto it = predicate.GetParameters().begin(); it != predicate.GetParameters().end(); ++it)
+            {
+                if (const auto* list = predicate.GetParameters().GetList(it))
+                {
+                    sequence += Head(*list) + " ";
+                }
+            }
+            keys[predicate.GetName()].insert(sequence);
+            AddPaths(predicate.GetParameters(), predicate.GetName(), 0);
+            std::string n;
+            oxygen::Predicate::Iterator iter;
+            if (predicate.GetName() == "HJ" && predicate.FindParameter(iter, "n") &&
+                oxygen::Predicate::GetValue(iter, n))
+            {
+                hinges += n + " ";
+            }
+        }
+        hingeOrders.insert(hinges);
+    }
+
+    static std::string Head(const zeitgeist::ParameterList& list)
+    {
+        std::string head;
+        oxygen::Predicate::Iterator iter(list);
+        oxygen::Predicate::GetValue(iter, head);
+        return head;
+    }
+
+    /** skip: 1 for a nested list, whose first word is its head rather than a value. */
+    void AddPaths(const zeitgeist::ParameterList& list, const std::string& path, int skip)
+    {
+        int values = -skip;
+        for (auto it = list.begin(); it != list.end(); ++it)
+        {
+            if (const auto* nested = list.GetList(it))
+            {
+                AddPaths(*nested, path + "/" + Head(*nested), 1);
+            }
+            else
+            {
+                ++values;
+            }
+        }
+        paths.insert(path + " " + std::to_string(values));
+    }
+};
+
+class PerceptionFormatTest : public SoccerFixture
+{
+};
+
+TEST_F(PerceptionFormatTest, InProcessPerceptionHasTheStructureOfTheServersMessages)
+{
+    std::ifstream in(kRealMessages);
+    if (!in)
+    {
+        GTEST_SKIP() << "real server messages not found at " << kRealMessages;
+    }
+    Structure real;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        auto message = parser->Parse(line);
+        ASSERT_TRUE(message) << line;
+        real.Add(*message);
+    }
+
+    // the recorded session: scene, init after the first message, beam, joint commands
+    ConnectPlayer(kId, salt::Vector3f(0, -1, 1.5f));
+    Structure ours;
+    const std::vector<std::string> commands = {"", "(init (unum 0)(teamname Zarvon3D))", "", "(beam -5 0 0)"};
+    for (int cycle = 0; cycle < 60; ++cycle)
+    {
+        const std::string command =
+            cycle < static_cast<int>(commands.size()) ? commands[cycle] : "(lle3 0.10)(he1 0.12)(rae1 -1.00)";
+        auto message = parser->Parse(parser->Generate(*Cycle(command)));
+        ASSERT_TRUE(message);
+        ours.Add(*message);
+    }
+
+    for (const auto& [name, sequences] : ours.keys)
+    {
+        ASSERT_EQ(real.keys.count(name), 1u) << name << " is not in the server's messages";
+        if (name == "See")
+        {
+            continue; // its entries depend on what is in view: compared by path below
+        }
+        for (const std::string& sequence : sequences)
+        {
+            EXPECT_EQ(real.keys[name].count(sequence), 1u) << name << " with keys " << sequence;
+        }
+    }
+    for (const std::string& path : ours.paths)
+    {
+        EXPECT_EQ(real.paths.count(path), 1u) << path;
+    }
+    EXPECT_EQ(ours.hingeOrders, real.hingeOrders);
+
+    // everything the server reports is there but the accelerometer, which the robot scene lacks
+    std::set<std::string> missing;
+    for (const auto& [name, sequences] : real.keys)
+    {
+        if (ours.keys.count(name) == 0)
+        {
+            missing.insert(name);
+        }
+    }
+    EXPECT_EQ(missing, std::set<std::string>{"ACC"});
+    EXPECT_EQ(ours.keys["GS"].size(), 2u) << "with and without the uniform number";
+    EXPECT_EQ(ours.keys.count("FRP"), 1u);
+    EXPECT_EQ(ours.paths.count("See/P/rlowerarm/pol 3"), 1u);
+}
+
+} // namespace
