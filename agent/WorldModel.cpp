@@ -1,8 +1,8 @@
 #include "agent/WorldModel.h"
 
-#include "agent/NormalizeAngle.h"
 #include "agent/ObjectNameTable.h"
-#include "agent/RequiredLink.h"
+#include "utils/NormalizeAngle.h"
+#include "utils/RequiredLink.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 

@@ -1,9 +1,9 @@
 // The joints' anchor offsets, read once from the robot in the in-process scene.
 
-#include "agent/RequiredLink.h"
 #include "agent/WorldModel.h"
 #include "oxygen/HingeJoint.h"
 #include "trainserver/TrainServer.h"
+#include "utils/RequiredLink.h"
 #include "zeitgeist/Core.h"
 
 #include <array>

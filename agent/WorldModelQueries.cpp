@@ -3,8 +3,8 @@
 
 #include "agent/WorldModel.h"
 
-#include "agent/NormalizeAngle.h"
 #include "utils/MathUtils.h"
+#include "utils/NormalizeAngle.h"
 #include "zeitgeist/LogServer.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "agent/WorldModel.h"
 
-#include "agent/NormalizeAngle.h"
+#include "utils/NormalizeAngle.h"
 #include "zeitgeist/ScriptServer.h"
 
 void WorldModel::SetupFieldInfo()

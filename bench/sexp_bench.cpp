@@ -1,32 +1,17 @@
 #include "oxygen/SexpParser.h"
+#include "support/FixtureMessages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-const char* const kMessages = ZARVON_SHARED_DIR "/fixtures/real-server/playon/agent_Zarvon3D_1.perceptions.txt";
-
-/** The capture holds one perception message per line. */
-std::vector<std::string> ReadMessages()
-{
-    std::vector<std::string> messages;
-    std::ifstream in(kMessages);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        messages.push_back(line);
-    }
-    return messages;
-}
-
 void BM_ParsePlayonPerceptions(benchmark::State& state)
 {
-    const std::vector<std::string> messages = ReadMessages();
+    const std::vector<std::string> messages = ReadFixtureMessages(RealServerPerceptions("playon"));
     if (messages.empty())
     {
         state.SkipWithError("playon perceptions not found");

@@ -1,5 +1,6 @@
 #include "agent/WorldModel.h"
 #include "oxygen/SexpParser.h"
+#include "support/FixtureMessages.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 #include "zeitgeist/ScriptServer.h"
@@ -7,28 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-const char* const kMessages = ZARVON_SHARED_DIR "/fixtures/real-server/playon/agent_Zarvon3D_1.perceptions.txt";
-
-/** The capture holds one perception message per line. */
-std::vector<std::string> ReadMessages()
-{
-    std::vector<std::string> messages;
-    std::ifstream in(kMessages);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        messages.push_back(line);
-    }
-    return messages;
-}
 
 /** A world model in the agent's tree, its log going to a stream that drops everything
  *  of the priorities in mask. */
@@ -53,7 +38,7 @@ std::shared_ptr<WorldModel> MakeWorldModel(zeitgeist::Core& core, std::ostream& 
 /** Update over the whole playon capture; the counter gives the time per message. */
 void BM_WorldModelUpdate(benchmark::State& state)
 {
-    const std::vector<std::string> messages = ReadMessages();
+    const std::vector<std::string> messages = ReadFixtureMessages(RealServerPerceptions("playon"));
     if (messages.empty())
     {
         state.SkipWithError("playon perceptions not found");

@@ -174,8 +174,7 @@ namespace
 zeitgeist::ScriptValue setServer(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     std::string host;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, host))
+    if (!in.ReadExactly(host))
     {
         return false;
     }
@@ -186,8 +185,7 @@ zeitgeist::ScriptValue setServer(zeitgeist::Object* obj, const zeitgeist::Parame
 zeitgeist::ScriptValue setPort(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     int port = 0;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, port))
+    if (!in.ReadExactly(port))
     {
         return false;
     }

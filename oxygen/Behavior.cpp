@@ -13,8 +13,7 @@ const std::string kTrainControlPath = "/sys/server/simulation/TrainControl";
 zeitgeist::ScriptValue setCommand(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     std::string command;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, command))
+    if (!in.ReadExactly(command))
     {
         return false;
     }

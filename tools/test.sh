@@ -8,6 +8,8 @@ jobs="$(nproc)"
 bash "$root/tools/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-bash "$root/tools/build.sh" "$root/build-asan" -DZARVON_SANITIZE=ON -DZARVON_BENCH=OFF
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# -O1 keeps the sanitizer build quick to compile and still fast enough to run
+bash "$root/tools/build.sh" "$root/build-asan" -DZARVON_SANITIZE=ON -DZARVON_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+(cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")

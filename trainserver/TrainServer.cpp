@@ -11,8 +11,6 @@
 #include "zeitgeist/CoreContext.h"
 #include "zeitgeist/LogServer.h"
 
-#include <array>
-
 namespace
 {
 const std::string kSimulationName = "simulation";
@@ -386,43 +384,6 @@ void TrainServer::ResetSimTime()
 
 namespace
 {
-/** Reads exactly one value of type T. */
-template <class T> bool ReadSingle(const zeitgeist::ParameterList& in, T& value)
-{
-    auto iter = in.begin();
-    return in.GetSize() == 1 && in.AdvanceValue(iter, value);
-}
-
-/** Reads exactly N floats. */
-template <std::size_t N> bool ReadFloats(const zeitgeist::ParameterList& in, std::array<float, N>& values)
-{
-    if (in.GetSize() != N)
-    {
-        return false;
-    }
-    auto iter = in.begin();
-    for (float& value : values)
-    {
-        if (!in.AdvanceValue(iter, value))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-/** Reads exactly the three floats of a vector. */
-bool ReadVector(const zeitgeist::ParameterList& in, salt::Vector3f& vec)
-{
-    std::array<float, 3> values{};
-    if (!ReadFloats(in, values))
-    {
-        return false;
-    }
-    vec = salt::Vector3f(values[0], values[1], values[2]);
-    return true;
-}
-
 TrainServer& Self(zeitgeist::Object* obj)
 {
     return *static_cast<TrainServer*>(obj);
@@ -431,7 +392,7 @@ TrainServer& Self(zeitgeist::Object* obj)
 zeitgeist::ScriptValue init(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     std::string className;
-    if (!ReadSingle(in, className))
+    if (!in.ReadExactly(className))
     {
         return false;
     }
@@ -441,7 +402,7 @@ zeitgeist::ScriptValue init(zeitgeist::Object* obj, const zeitgeist::ParameterLi
 zeitgeist::ScriptValue setActiveId(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     std::string id;
-    if (!ReadSingle(in, id))
+    if (!in.ReadExactly(id))
     {
         return false;
     }
@@ -456,18 +417,19 @@ zeitgeist::ScriptValue getActiveId(zeitgeist::Object* obj, const zeitgeist::Para
 
 zeitgeist::ScriptValue moveAndRotateAgent(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
-    std::array<float, 4> values{};
-    if (!ReadFloats(in, values))
+    salt::Vector3f pos;
+    float headingDeg;
+    if (!in.ReadExactly(pos.x(), pos.y(), pos.z(), headingDeg))
     {
         return false;
     }
-    return Self(obj).MoveAndRotateAgent(salt::Vector3f(values[0], values[1], values[2]), values[3]);
+    return Self(obj).MoveAndRotateAgent(pos, headingDeg);
 }
 
 zeitgeist::ScriptValue dropBall(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f pos;
-    if (!ReadVector(in, pos))
+    if (!in.ReadExactly(pos.x(), pos.y(), pos.z()))
     {
         return false;
     }
@@ -478,7 +440,7 @@ zeitgeist::ScriptValue dropBall(zeitgeist::Object* obj, const zeitgeist::Paramet
 zeitgeist::ScriptValue setBallVel(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f vel;
-    if (!ReadVector(in, vel))
+    if (!in.ReadExactly(vel.x(), vel.y(), vel.z()))
     {
         return false;
     }
@@ -499,7 +461,7 @@ zeitgeist::ScriptValue restoreRobotScene(zeitgeist::Object* obj, const zeitgeist
 zeitgeist::ScriptValue getBallPos(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     int index = 0;
-    if (!ReadSingle(in, index) || index < 0 || index > 2)
+    if (!in.ReadExactly(index) || index < 0 || index > 2)
     {
         return false;
     }

@@ -12,67 +12,44 @@ namespace oxygen
 
 namespace
 {
-/** Reads count floats from in; false unless in holds exactly that many numbers. */
-bool ReadFloats(const zeitgeist::ParameterList& in, float* out, std::size_t count)
-{
-    if (in.GetSize() != count)
-    {
-        return false;
-    }
-    auto iter = in.begin();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (!in.AdvanceValue(iter, out[i]))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 zeitgeist::ScriptValue setBoxTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
-    float v[4];
-    return ReadFloats(in, v, 4) && static_cast<Body*>(obj)->SetBoxTotal(v[0], salt::Vector3f(v[1], v[2], v[3]));
+    float mass;
+    salt::Vector3f size;
+    return in.ReadExactly(mass, size.x(), size.y(), size.z()) && static_cast<Body*>(obj)->SetBoxTotal(mass, size);
 }
 
 zeitgeist::ScriptValue setSphereTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
-    float v[2];
-    return ReadFloats(in, v, 2) && static_cast<Body*>(obj)->SetSphereTotal(v[0], v[1]);
+    float mass;
+    float radius;
+    return in.ReadExactly(mass, radius) && static_cast<Body*>(obj)->SetSphereTotal(mass, radius);
 }
 
 zeitgeist::ScriptValue setCapsuleTotal(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
-    float v[3];
-    return ReadFloats(in, v, 3) && static_cast<Body*>(obj)->SetCapsuleTotal(v[0], v[1], v[2]);
+    float mass;
+    float radius;
+    float length;
+    return in.ReadExactly(mass, radius, length) && static_cast<Body*>(obj)->SetCapsuleTotal(mass, radius, length);
 }
 
 zeitgeist::ScriptValue setMass(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float mass;
-    return ReadFloats(in, &mass, 1) && static_cast<Body*>(obj)->SetMass(mass);
+    return in.ReadExactly(mass) && static_cast<Body*>(obj)->SetMass(mass);
 }
 
-zeitgeist::ScriptValue setLinearDrag(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+/** Sets one of the drags, which must not be negative. */
+template <void (Body::*SetDrag)(float)>
+zeitgeist::ScriptValue setDrag(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float drag;
-    if (!ReadFloats(in, &drag, 1) || drag < 0.0f)
+    if (!in.ReadExactly(drag) || drag < 0.0f)
     {
         return false;
     }
-    static_cast<Body*>(obj)->SetLinearDrag(drag);
-    return true;
-}
-
-zeitgeist::ScriptValue setAngularDrag(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
-{
-    float drag;
-    if (!ReadFloats(in, &drag, 1) || drag < 0.0f)
-    {
-        return false;
-    }
-    static_cast<Body*>(obj)->SetAngularDrag(drag);
+    (static_cast<Body*>(obj)->*SetDrag)(drag);
     return true;
 }
 } // namespace
@@ -84,8 +61,8 @@ void Class_Body::DefineClass()
     AddFunction("setSphereTotal", &setSphereTotal);
     AddFunction("setCapsuleTotal", &setCapsuleTotal);
     AddFunction("setMass", &setMass);
-    AddFunction("setLinearDrag", &setLinearDrag);
-    AddFunction("setAngularDrag", &setAngularDrag);
+    AddFunction("setLinearDrag", &setDrag<&Body::SetLinearDrag>);
+    AddFunction("setAngularDrag", &setDrag<&Body::SetAngularDrag>);
 }
 
 Body::~Body()

@@ -8,9 +8,8 @@ namespace
 zeitgeist::ScriptValue setBoxLengths(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f lengths;
-    auto iter = in.begin();
-    return in.GetSize() == 3 && in.AdvanceValue(iter, lengths.x()) && in.AdvanceValue(iter, lengths.y()) &&
-           in.AdvanceValue(iter, lengths.z()) && static_cast<BoxCollider*>(obj)->SetBoxLengths(lengths);
+    return in.ReadExactly(lengths.x(), lengths.y(), lengths.z()) &&
+           static_cast<BoxCollider*>(obj)->SetBoxLengths(lengths);
 }
 } // namespace
 

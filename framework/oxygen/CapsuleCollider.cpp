@@ -9,8 +9,7 @@ zeitgeist::ScriptValue setParams(zeitgeist::Object* obj, const zeitgeist::Parame
 {
     float radius;
     float length;
-    auto iter = in.begin();
-    return in.GetSize() == 2 && in.AdvanceValue(iter, radius) && in.AdvanceValue(iter, length) &&
+    return in.ReadExactly(radius, length) &&
            static_cast<CapsuleCollider*>(obj)->SetParams(radius, length);
 }
 } // namespace

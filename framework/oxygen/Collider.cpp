@@ -14,8 +14,7 @@ namespace
 zeitgeist::ScriptValue setBounce(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float bounce;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, bounce) || bounce < 0.0f || bounce > 1.0f)
+    if (!in.ReadExactly(bounce) || bounce < 0.0f || bounce > 1.0f)
     {
         return false;
     }

@@ -8,30 +8,22 @@ namespace oxygen
 
 namespace
 {
-bool ReadVector(const zeitgeist::ParameterList& in, salt::Vector3f& v)
-{
-    auto iter = in.begin();
-    return in.GetSize() == 3 && in.AdvanceValue(iter, v.x()) && in.AdvanceValue(iter, v.y()) &&
-           in.AdvanceValue(iter, v.z());
-}
-
 zeitgeist::ScriptValue setAnchor(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f anchor;
-    return ReadVector(in, anchor) && static_cast<HingeJoint*>(obj)->SetAnchor(anchor);
+    return in.ReadExactly(anchor.x(), anchor.y(), anchor.z()) && static_cast<HingeJoint*>(obj)->SetAnchor(anchor);
 }
 
 zeitgeist::ScriptValue setAxis(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f axis;
-    return ReadVector(in, axis) && static_cast<HingeJoint*>(obj)->SetAxis(axis);
+    return in.ReadExactly(axis.x(), axis.y(), axis.z()) && static_cast<HingeJoint*>(obj)->SetAxis(axis);
 }
 
 zeitgeist::ScriptValue setMaxSpeed(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float speed;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, speed) || speed < 0.0f)
+    if (!in.ReadExactly(speed) || speed < 0.0f)
     {
         return false;
     }

@@ -13,12 +13,6 @@ namespace
 {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
-bool ReadFloat(const zeitgeist::ParameterList& in, float& value)
-{
-    auto iter = in.begin();
-    return in.GetSize() == 1 && in.AdvanceValue(iter, value);
-}
-
 /** The body at a path relative to the joint node. */
 std::shared_ptr<Body> BodyAt(Joint& joint, const std::string& path)
 {
@@ -31,8 +25,7 @@ zeitgeist::ScriptValue attach(zeitgeist::Object* obj, const zeitgeist::Parameter
     auto* joint = static_cast<Joint*>(obj);
     std::string path1;
     std::string path2;
-    auto iter = in.begin();
-    if (in.GetSize() != 2 || !in.AdvanceValue(iter, path1) || !in.AdvanceValue(iter, path2))
+    if (!in.ReadExactly(path1, path2))
     {
         return false;
     }
@@ -49,7 +42,7 @@ zeitgeist::ScriptValue attach(zeitgeist::Object* obj, const zeitgeist::Parameter
 template <int Parameter> zeitgeist::ScriptValue setParameter(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float value;
-    if (!ReadFloat(in, value))
+    if (!in.ReadExactly(value))
     {
         return false;
     }
@@ -61,7 +54,7 @@ template <int Parameter>
 zeitgeist::ScriptValue setAngleDeg(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float degrees;
-    if (!ReadFloat(in, degrees))
+    if (!in.ReadExactly(degrees))
     {
         return false;
     }

@@ -9,9 +9,7 @@ zeitgeist::ScriptValue setParams(zeitgeist::Object* obj, const zeitgeist::Parame
 {
     salt::Vector3f normal;
     float d;
-    auto iter = in.begin();
-    return in.GetSize() == 4 && in.AdvanceValue(iter, normal.x()) && in.AdvanceValue(iter, normal.y()) &&
-           in.AdvanceValue(iter, normal.z()) && in.AdvanceValue(iter, d) &&
+    return in.ReadExactly(normal.x(), normal.y(), normal.z(), d) &&
            static_cast<PlaneCollider*>(obj)->SetParams(normal, d);
 }
 } // namespace

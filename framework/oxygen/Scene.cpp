@@ -36,8 +36,7 @@ void InitODE()
 zeitgeist::ScriptValue importScene(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     std::string fileName;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, fileName))
+    if (!in.ReadExactly(fileName))
     {
         return false;
     }

@@ -8,8 +8,7 @@ namespace
 zeitgeist::ScriptValue setRadius(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     float radius;
-    auto iter = in.begin();
-    return in.GetSize() == 1 && in.AdvanceValue(iter, radius) && static_cast<SphereCollider*>(obj)->SetRadius(radius);
+    return in.ReadExactly(radius) && static_cast<SphereCollider*>(obj)->SetRadius(radius);
 }
 } // namespace
 

@@ -12,9 +12,7 @@ namespace
 zeitgeist::ScriptValue setLocalPos(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     salt::Vector3f pos;
-    auto iter = in.begin();
-    if (in.GetSize() != 3 || !in.AdvanceValue(iter, pos.x()) || !in.AdvanceValue(iter, pos.y()) ||
-        !in.AdvanceValue(iter, pos.z()))
+    if (!in.ReadExactly(pos.x(), pos.y(), pos.z()))
     {
         return false;
     }

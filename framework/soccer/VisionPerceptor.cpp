@@ -53,16 +53,14 @@ zeitgeist::ScriptValue setViewCones(zeitgeist::Object* obj, const zeitgeist::Par
 {
     float horizontal;
     float vertical;
-    auto iter = in.begin();
-    return in.GetSize() == 2 && in.AdvanceValue(iter, horizontal) && in.AdvanceValue(iter, vertical) &&
+    return in.ReadExactly(horizontal, vertical) &&
            static_cast<VisionPerceptor*>(obj)->SetViewCones(horizontal, vertical);
 }
 
 zeitgeist::ScriptValue addNoise(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
 {
     bool on;
-    auto iter = in.begin();
-    if (in.GetSize() != 1 || !in.AdvanceValue(iter, on))
+    if (!in.ReadExactly(on))
     {
         return false;
     }

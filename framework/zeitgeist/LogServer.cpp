@@ -129,8 +129,7 @@ ScriptValue addStream(Object* obj, const ParameterList& in)
 {
     std::string name;
     std::string priorities;
-    auto iter = in.begin();
-    if (in.GetSize() != 2 || !in.AdvanceValue(iter, name) || !in.AdvanceValue(iter, priorities))
+    if (!in.ReadExactly(name, priorities))
     {
         return false;
     }

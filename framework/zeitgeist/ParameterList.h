@@ -54,6 +54,15 @@ public:
     /** Strict reads without moving the iterator. */
     template <class T> bool GetValue(const_iterator iter, T& out) const { return AdvanceValue(iter, out); }
 
+    /** Strict reads of the whole list, as script functions take their arguments:
+     *  true when it holds exactly one value for each out, in this order and of
+     *  these types. On failure the outs read before the refused value keep what they read. */
+    template <class... T> bool ReadExactly(T&... out) const
+    {
+        auto iter = begin();
+        return GetSize() == sizeof...(T) && (AdvanceValue(iter, out) && ...);
+    }
+
 private:
     Vector mList;
 };

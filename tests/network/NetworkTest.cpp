@@ -1,4 +1,6 @@
 #include "network/Network.h"
+#include "support/InterruptingSignal.h"
+#include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -46,40 +48,6 @@ std::string ReadErrorLine(int error)
     return kReadError + std::strerror(error) + "' \n";
 }
 
-/** A listening socket on 127.0.0.1 at a port the system chose. */
-class Listener
-{
-public:
-    Listener()
-    {
-        mDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(mDescriptor, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        listen(mDescriptor, 4);
-        socklen_t size = sizeof(addr);
-        getsockname(mDescriptor, reinterpret_cast<sockaddr*>(&addr), &size);
-        mPort = ntohs(addr.sin_port);
-    }
-    ~Listener() { close(mDescriptor); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    int GetPort() const { return mPort; }
-    int Accept() const { return accept(mDescriptor, nullptr, nullptr); }
-
-private:
-    int mDescriptor = -1;
-    int mPort = 0;
-};
-
-int ClosedPort()
-{
-    const Listener gone;
-    return gone.GetPort();
-}
-
 /** The lines Connect writes, and its result. */
 struct ConnectOutcome
 {
@@ -97,35 +65,27 @@ ConnectOutcome ConnectCaptured(Network& network)
     return {connected, GetCapturedStdout(), err};
 }
 
-/** Sends a signal whose handler does nothing and does not restart calls to one
- *  thread a few times, so that its blocked waits see EINTR. */
+/** Sends the interrupting signal to one thread a few times, so that its blocked
+ *  waits see EINTR. */
 class Interrupter
 {
 public:
     explicit Interrupter(pthread_t target)
     {
-        struct sigaction action{};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR1, &action, &mPrevious);
         mThread = std::thread([target] {
             for (int i = 0; i < 5; ++i)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                pthread_kill(target, SIGUSR1);
+                pthread_kill(target, InterruptingSignal::kSignal);
             }
         });
     }
-    ~Interrupter()
-    {
-        mThread.join();
-        sigaction(SIGUSR1, &mPrevious, nullptr);
-    }
+    ~Interrupter() { mThread.join(); }
     Interrupter(const Interrupter&) = delete;
     Interrupter& operator=(const Interrupter&) = delete;
 
 private:
-    struct sigaction mPrevious{};
+    const InterruptingSignal mSignal;
     std::thread mThread;
 };
 
@@ -218,7 +178,7 @@ protected:
         return received;
     }
 
-    Listener mListener;
+    LoopbackListener mListener;
     Network mNetwork;
     int mServer = -1;
     std::thread mWriter;
@@ -448,7 +408,7 @@ TEST_F(NetworkLink, HighDescriptorIsWaitedOn)
 
 TEST(NetworkConnect, ConnectionRefusedClosesTheLink)
 {
-    const int port = ClosedPort();
+    const int port = LoopbackListener::ClosedPort();
     Network network;
     network.SetPort(port);
     const ConnectOutcome outcome = ConnectCaptured(network);
@@ -480,7 +440,7 @@ TEST(NetworkConnect, UnresolvableHostFailsTheConnection)
 
 TEST(NetworkConnect, PortIsTakenModulo65536AndPrintedAsGiven)
 {
-    const Listener listener;
+    const LoopbackListener listener;
     Network network;
     network.SetPort(65536 + listener.GetPort());
     const ConnectOutcome outcome = ConnectCaptured(network);
@@ -521,7 +481,7 @@ TEST(NetworkClass, ScriptFunctionsTakeExactlyOneValueOfTheirType)
     cls->DefineClass();
     auto network = std::dynamic_pointer_cast<Network>(cls->Create());
     ASSERT_NE(network, nullptr);
-    const int port = ClosedPort();
+    const int port = LoopbackListener::ClosedPort();
     network->SetPort(port);
 
     zeitgeist::ParameterList none;

@@ -1,4 +1,4 @@
-#include "TrainServerFixture.h"
+#include "support/TrainServerFixture.h"
 
 #include "oxygen/Joint.h"
 #include "oxygen/Transform.h"

@@ -1,4 +1,4 @@
-#include "TrainServerFixture.h"
+#include "support/TrainServerFixture.h"
 
 #include "oxygen/SimControlNode.h"
 #include "zeitgeist/ScriptServer.h"

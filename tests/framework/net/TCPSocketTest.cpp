@@ -1,8 +1,9 @@
 #include "net/TCPSocket.h"
 
 #include "net/Addr.h"
+#include "support/InterruptingSignal.h"
+#include "support/LoopbackListener.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -21,55 +22,6 @@
 
 namespace
 {
-
-/** A listening socket on 127.0.0.1 at a port the system chose. */
-class Listener
-{
-public:
-    Listener()
-    {
-        mDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(mDescriptor, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        listen(mDescriptor, 4);
-        socklen_t size = sizeof(addr);
-        getsockname(mDescriptor, reinterpret_cast<sockaddr*>(&addr), &size);
-        mPort = ntohs(addr.sin_port);
-    }
-    ~Listener() { close(mDescriptor); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    rcss::net::Addr::PortType GetPort() const { return mPort; }
-    int Accept() const { return accept(mDescriptor, nullptr, nullptr); }
-
-private:
-    int mDescriptor = -1;
-    rcss::net::Addr::PortType mPort = 0;
-};
-
-/** A signal whose handler does nothing and does not restart system calls,
- *  so that a blocked call sees EINTR. */
-class InterruptingSignal
-{
-public:
-    InterruptingSignal()
-    {
-        struct sigaction action{};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;
-        sigaction(SIGUSR1, &action, &mPrevious);
-    }
-    ~InterruptingSignal() { sigaction(SIGUSR1, &mPrevious, nullptr); }
-    InterruptingSignal(const InterruptingSignal&) = delete;
-    InterruptingSignal& operator=(const InterruptingSignal&) = delete;
-
-private:
-    struct sigaction mPrevious{};
-};
 
 bool IsOpenDescriptor(int descriptor)
 {
@@ -96,7 +48,7 @@ protected:
         }
     }
 
-    Listener mListener;
+    LoopbackListener mListener;
     rcss::net::TCPSocket mSocket;
     int mPeer = -1;
 };
@@ -129,11 +81,7 @@ TEST_F(TCPSocketTest, ConnectsAndCarriesBytesBothWays)
 
 TEST_F(TCPSocketTest, ConnectErrorCarriesSystemText)
 {
-    rcss::net::Addr::PortType closedPort;
-    {
-        const Listener gone;
-        closedPort = gone.GetPort();
-    }
+    const rcss::net::Addr::PortType closedPort = LoopbackListener::ClosedPort();
     ASSERT_TRUE(mSocket.Open());
     try
     {
@@ -223,7 +171,7 @@ TEST_F(TCPSocketTest, InterruptedRecvIsRepeated)
         for (int i = 0; i < 5; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            pthread_kill(reader, SIGUSR1);
+            pthread_kill(reader, InterruptingSignal::kSignal);
         }
         send(mPeer, "z", 1, 0);
     });
@@ -256,7 +204,7 @@ TEST_F(TCPSocketTest, InterruptedAndPartialSendsDeliverTheWholeBuffer)
             // Interrupt the sender now and then while it is blocked on a full buffer.
             if (sending && received.size() % (256 * 1024) < sizeof(chunk))
             {
-                pthread_kill(sender, SIGUSR1);
+                pthread_kill(sender, InterruptingSignal::kSignal);
             }
         }
     });

@@ -1,6 +1,8 @@
 #ifndef TESTS_OXYGEN_AGENTFIXTURE_H
 #define TESTS_OXYGEN_AGENTFIXTURE_H
 
+#include "CoreFixture.h"
+
 #include "oxygen/Ball.h"
 #include "oxygen/AgentAspect.h"
 #include "oxygen/Collider.h"
@@ -16,24 +18,17 @@
 #include "oxygen/SceneClasses.h"
 #include "oxygen/SimulationServer.h"
 #include "oxygen/TimePerceptor.h"
-#include "zeitgeist/Class.h"
-#include "zeitgeist/Core.h"
-#include "zeitgeist/FileServer.h"
-#include "zeitgeist/LogServer.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-/** A core with the simulation server, the scene "/usr/scene" and the game-control
- *  server, and the classes the robot scene "rsg/agent/nao/nao.rsg" names. The
- *  soccer classes are stood in for by plain leaves unless a derived fixture
- *  registers the real ones. */
-class AgentFixture : public ::testing::Test
+/** A core with the log and file servers, the simulation server, the scene
+ *  "/usr/scene" and the game-control server, and the classes the robot scene
+ *  "rsg/agent/nao/nao.rsg" names. The soccer classes are stood in for by plain
+ *  leaves unless a derived fixture registers the real ones. */
+class AgentFixture : public CoreFixture
 {
 protected:
     static constexpr int kId = 1;
@@ -44,15 +39,6 @@ protected:
 
     void SetUp() override
     {
-        core = zeitgeist::Core::Create();
-        log = std::make_shared<zeitgeist::LogServer>();
-        core->Install(log, "/sys/server/log");
-        core->SetLogServer(log);
-        log->AddStream(&errors, zeitgeist::LogServer::eWarning | zeitgeist::LogServer::eError);
-        files = std::make_shared<zeitgeist::FileServer>();
-        core->Install(files, "/sys/server/file");
-        core->SetFileServer(files);
-
         oxygen::RegisterClasses(*core);
         for (const auto& cls : std::vector<std::shared_ptr<zeitgeist::Class>>{
                  std::make_shared<oxygen::Class_TimePerceptor>(), std::make_shared<oxygen::Class_GyroRatePerceptor>(),
@@ -71,15 +57,10 @@ protected:
         parser = gameControl->GetParser();
     }
 
-    void TearDown() override { core->Shutdown(); }
-
     virtual void RegisterSoccerClasses()
     {
-        for (const char* name :
-             {"GameStatePerceptor", "HearPerceptor", "RestrictedVisionPerceptor", "InitEffector", "BeamEffector"})
-        {
-            core->RegisterClassObject(std::make_shared<zeitgeist::ConcreteClass<zeitgeist::Leaf>>(name), "standin/");
-        }
+        RegisterStandIns(
+            {"GameStatePerceptor", "HearPerceptor", "RestrictedVisionPerceptor", "InitEffector", "BeamEffector"});
     }
 
     template <class T> std::shared_ptr<T> Install(const std::string& classPath, const std::string& path)
@@ -88,11 +69,6 @@ protected:
         EXPECT_TRUE(object) << classPath;
         EXPECT_TRUE(core->Install(object, path)) << path;
         return object;
-    }
-
-    template <class T> std::shared_ptr<T> Get(const std::string& path) const
-    {
-        return std::dynamic_pointer_cast<T>(core->Get(path));
     }
 
     void AddGround()
@@ -177,14 +153,10 @@ protected:
         return values.empty() ? 0.0f : values[0];
     }
 
-    std::shared_ptr<zeitgeist::Core> core;
-    std::shared_ptr<zeitgeist::LogServer> log;
-    std::shared_ptr<zeitgeist::FileServer> files;
     std::shared_ptr<oxygen::SimulationServer> simulation;
     std::shared_ptr<oxygen::Scene> scene;
     std::shared_ptr<oxygen::GameControlServer> gameControl;
     std::shared_ptr<oxygen::BaseParser> parser;
-    std::ostringstream errors;
 };
 
 #endif

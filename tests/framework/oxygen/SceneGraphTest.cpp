@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+#include <vector>
+
 namespace
 {
 
@@ -111,6 +115,58 @@ TEST_F(SceneGraphTest, BodyMassFromShapes)
     EXPECT_FALSE(body->SetBoxTotal(1.0f, Vector3f(0, 1, 1)));
     EXPECT_FALSE(body->SetMass(-1.0f));
     EXPECT_FLOAT_EQ(2.0f, body->GetMass());
+}
+
+// Each script function takes exactly its arguments, numbers where numbers are due
+// (an int reads as a float), and refuses values out of range.
+TEST_F(SceneGraphTest, ScriptFunctionsTakeExactlyTheirArguments)
+{
+    using Arg = std::variant<int, float, std::string>;
+    struct Case
+    {
+        std::shared_ptr<zeitgeist::Object> object;
+        const char* function;
+        std::vector<Arg> args;
+        bool accepted;
+    };
+    auto body = AddBox("box", Vector3f(0, 0, 1), Vector3f(0.1f, 0.1f, 0.1f), 1.0f);
+    auto collider = Get<BoxCollider>("/usr/scene/box/collider");
+    auto joint = Add<HingeJoint>("oxygen/HingeJoint", "joint", Get<Transform>("/usr/scene/box"));
+    const std::vector<Case> cases = {
+        {body, "setMass", {2.0f}, true},
+        {body, "setMass", {}, false},
+        {body, "setMass", {1, 2}, false},
+        {body, "setMass", {std::string("1")}, false},
+        {body, "setBoxTotal", {1.0f, 0.1f, 0.2f, 0.3f}, true},
+        {body, "setBoxTotal", {1.0f, 0.1f, 0.2f}, false},
+        {body, "setSphereTotal", {1, 0.1f}, true},
+        {body, "setSphereTotal", {1.0f, std::string("0.1")}, false},
+        {body, "setCapsuleTotal", {1.0f, 0.05f, 0.2f}, true},
+        {body, "setCapsuleTotal", {1.0f, 0.05f, 0.2f, 0.1f}, false},
+        {body, "setLinearDrag", {0.5f}, true},
+        {body, "setLinearDrag", {-0.5f}, false},
+        {body, "setAngularDrag", {1}, true},
+        {body, "setAngularDrag", {-1}, false},
+        {body, "setAngularDrag", {0.5f, 0.5f}, false},
+        {collider, "setBounce", {0.5f}, true},
+        {collider, "setBounce", {1.5f}, false},
+        {joint, "setMaxSpeed", {2.0f}, true},
+        {joint, "setMaxSpeed", {-1.0f}, false},
+        {joint, "setMaxSpeed", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        zeitgeist::ParameterList in;
+        for (const Arg& arg : c.args)
+        {
+            std::visit([&in](const auto& value) { in.AddValue(value); }, arg);
+        }
+        zeitgeist::ScriptValue result;
+        ASSERT_TRUE(c.object->Invoke(c.function, in, result)) << c.function;
+        EXPECT_EQ(result, zeitgeist::ScriptValue(c.accepted)) << c.function << " with " << c.args.size() << " values";
+    }
+    EXPECT_FLOAT_EQ(1.0f, body->GetMass()) << "the last mass accepted";
+    EXPECT_FLOAT_EQ(2.0f, joint->GetMaxSpeed());
 }
 
 TEST_F(SceneGraphTest, BodyOutsideASceneIsInertAndSaysSo)

@@ -1,10 +1,10 @@
 #include "oxygen/SexpParser.h"
+#include "support/FixtureMessages.h"
 #include "zeitgeist/Core.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,46 +17,10 @@ using zeitgeist::ParameterList;
 namespace
 {
 
-const std::filesystem::path kRealServerDir = std::filesystem::path(ZARVON_SHARED_DIR) / "fixtures" / "real-server";
-
-/** The messages of a capture file: one per line; in the "sent" files each line
- *  is the index of the answered perception, a tab, then the message. */
-std::vector<std::string> ReadMessages(const std::filesystem::path& file)
-{
-    const bool sent = file.filename().string().find(".sent.") != std::string::npos;
-    std::vector<std::string> messages;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (sent)
-        {
-            line.erase(0, line.find('\t') + 1);
-        }
-        messages.push_back(line);
-    }
-    return messages;
-}
-
-std::vector<std::filesystem::path> CaptureFiles()
-{
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kRealServerDir))
-    {
-        if (entry.is_regular_file() && entry.path().extension() == ".txt")
-        {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
 std::string FirstPerception()
 {
-    std::ifstream in(kRealServerDir / "playon" / "agent_Zarvon3D_1.perceptions.txt");
-    std::string line;
-    std::getline(in, line);
-    return line;
+    const std::vector<std::string> messages = ReadFixtureMessages(RealServerPerceptions("playon"));
+    return messages.empty() ? std::string() : messages.front();
 }
 
 /** Names of the predicates, for compact comparisons. */
@@ -74,17 +38,17 @@ std::vector<std::string> Names(const PredicateList& predicates)
 
 TEST(SexpParserFixtureTest, ParsesEveryRealMessage)
 {
-    if (!std::filesystem::is_directory(kRealServerDir))
+    if (!std::filesystem::is_directory(RealServerDir()))
     {
-        GTEST_SKIP() << "real server captures not found at " << kRealServerDir;
+        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
     }
     SexpParser parser;
     std::size_t messages = 0;
-    for (const auto& file : CaptureFiles())
+    for (const auto& file : RealServerCaptureFiles())
     {
         const bool perceptions = file.filename().string().find(".perceptions.") != std::string::npos;
         std::size_t line = 0;
-        for (const std::string& message : ReadMessages(file))
+        for (const std::string& message : ReadFixtureMessages(file))
         {
             ++line;
             ++messages;
@@ -107,7 +71,7 @@ TEST(SexpParserFixtureTest, BuildsPredicatesOfARealMessage)
     const std::string message = FirstPerception();
     if (message.empty())
     {
-        GTEST_SKIP() << "real server captures not found at " << kRealServerDir;
+        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
     }
     auto predicates = SexpParser().Parse(message);
     ASSERT_NE(predicates, nullptr);
@@ -132,7 +96,7 @@ TEST(SexpParserMalformedTest, EveryTruncationIsRefusedOrWhole)
     const std::string message = FirstPerception();
     if (message.empty())
     {
-        GTEST_SKIP() << "real server captures not found at " << kRealServerDir;
+        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
     }
     SexpParser parser;
     int depth = 0;

@@ -1,17 +1,14 @@
 #include "SoccerFixture.h"
+#include "support/FixtureMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
 namespace
 {
-
-const std::string kRealMessages =
-    std::string(ZARVON_SHARED_DIR) + "/fixtures/real-server/single-realtime/agent_Zarvon3D_1.perceptions.txt";
 
 /** The structure of perception messages, values left out. */
 struct Structure
@@ -84,14 +81,14 @@ class PerceptionFormatTest : public SoccerFixture
 
 TEST_F(PerceptionFormatTest, InProcessPerceptionHasTheStructureOfTheServersMessages)
 {
-    std::ifstream in(kRealMessages);
-    if (!in)
+    const std::filesystem::path file = RealServerPerceptions("single-realtime");
+    const std::vector<std::string> lines = ReadFixtureMessages(file);
+    if (lines.empty())
     {
-        GTEST_SKIP() << "real server messages not found at " << kRealMessages;
+        GTEST_SKIP() << "real server messages not found at " << file;
     }
     Structure real;
-    std::string line;
-    while (std::getline(in, line))
+    for (const std::string& line : lines)
     {
         auto message = parser->Parse(line);
         ASSERT_TRUE(message) << line;

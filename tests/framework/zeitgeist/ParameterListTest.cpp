@@ -102,4 +102,24 @@ TEST(ParameterListTest, GetValueDoesNotMove)
     EXPECT_EQ(iter, list.begin() + 1);
 }
 
+TEST(ParameterListTest, ReadExactlyTakesTheWholeListInOrder)
+{
+    ParameterList list;
+    list.AddValue("head");
+    list.AddValue(2);
+    std::string text;
+    float real = 0;
+    EXPECT_TRUE(list.ReadExactly(text, real));
+    EXPECT_EQ(text, "head");
+    EXPECT_FLOAT_EQ(real, 2.0f);
+
+    int whole = 0;
+    EXPECT_FALSE(list.ReadExactly(text)) << "a value left over";
+    EXPECT_FALSE(list.ReadExactly(text, real, whole)) << "a value missing";
+    EXPECT_FALSE(list.ReadExactly(whole, text)) << "the types in another order";
+    EXPECT_FALSE(list.ReadExactly(text, text)) << "a number is no string";
+    bool flag = false;
+    EXPECT_FALSE(Mixed().ReadExactly(flag, whole, real, text, whole)) << "a nested list is no value";
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-#ifndef TESTS_TRAINSERVER_TRAINSERVERFIXTURE_H
-#define TESTS_TRAINSERVER_TRAINSERVERFIXTURE_H
+#ifndef TESTS_SUPPORT_TRAINSERVERFIXTURE_H
+#define TESTS_SUPPORT_TRAINSERVERFIXTURE_H
 
 #include "oxygen/AgentAspect.h"
 #include "oxygen/Body.h"
@@ -116,6 +116,16 @@ protected:
         return bodies;
     }
 
+    /** One cycle of robot 1 as the in-process control node runs it: realise the
+     *  command text, step the physics, and write the perception text. */
+    std::string Cycle(const std::string& command = "")
+    {
+        const auto aspect = gameControl->GetAgentAspect(1);
+        aspect->RealizeActions(*gameControl->Parse(1, command));
+        simulation->Cycle();
+        return gameControl->GetParser()->Generate(*aspect->QueryPerceptors());
+    }
+
     std::shared_ptr<oxygen::Body> Ball() const
     {
         return std::dynamic_pointer_cast<oxygen::Body>(core->Get("/usr/scene/Ball/physics"));
@@ -139,9 +149,6 @@ private:
             }
         }
     }
-
-    /** Sensors and motors play no part in moving the robot; where the framework
-     *  does not register their classes here, plain leaves stand in. */
 };
 
 #endif

@@ -1,4 +1,4 @@
-#include "agent/NormalizeAngle.h"
+#include "utils/NormalizeAngle.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#ifndef AGENT_REQUIREDLINK_H
-#define AGENT_REQUIREDLINK_H
+#ifndef UTILS_REQUIREDLINK_H
+#define UTILS_REQUIREDLINK_H
 
 /** Ends the program, like a failed assertion, naming the missing member, the
  *  source file, the line and the function. Unlike assert it stays in release builds:
@@ -16,4 +16,4 @@
         }                                                                            \
     } while (false)
 
-#endif // AGENT_REQUIREDLINK_H
+#endif // UTILS_REQUIREDLINK_H

@@ -1,4 +1,4 @@
-#include "agent/RequiredLink.h"
+#include "utils/RequiredLink.h"
 
 #include <cstdlib>
 #include <iostream>

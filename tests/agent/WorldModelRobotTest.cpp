@@ -1,0 +1,239 @@
+// The world model against the robot of the in-process simulation: the anchors
+// it reads from the robot scene, and the body-part poses it computes from the
+// perception text that the simulated robot's perceptors write.
+
+#include "WorldModelHarness.h"
+#include "support/TrainServerFixture.h"
+
+#include "oxygen/Body.h"
+#include "oxygen/Transform.h"
+#include "utils/Names.h"
+#include "zeitgeist/ScriptServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr double kDegToRad = 0.017453292519943295;
+
+// The robot model's figures (torso-centred, x right, y forward, z up), right
+// side; the left side mirrors them in x.
+const salt::Vector3f kTorso(0.0f, 0.0f, 0.0f);
+const salt::Vector3f kShoulder(0.098f, 0.0f, 0.075f);
+const salt::Vector3f kUpperArm(0.108f, 0.020f, 0.075f);
+const salt::Vector3f kElbow(0.098f, 0.090f, 0.084f);
+const salt::Vector3f kLowerArm(0.098f, 0.140f, 0.084f);
+const salt::Vector3f kHip(0.055f, -0.010f, -0.115f);
+const salt::Vector3f kThigh(0.055f, 0.0f, -0.155f);
+const salt::Vector3f kKnee(0.055f, -0.005f, -0.235f);
+const salt::Vector3f kShank(0.055f, 0.005f, -0.280f);
+const salt::Vector3f kAnkle(0.055f, -0.005f, -0.335f);
+const salt::Vector3f kFootJoint(0.055f, -0.005f, -0.340f);
+const salt::Vector3f kFoot(0.055f, 0.025f, -0.375f);
+
+salt::Vector3f Left(const salt::Vector3f& right)
+{
+    return salt::Vector3f(-right.x(), right.y(), right.z());
+}
+
+/** The largest difference between two poses' rotation elements. */
+double RotationDifference(const salt::Matrix& a, const salt::Matrix& b)
+{
+    double largest = 0.0;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            largest = std::max(largest, std::fabs(double(a(row, column)) - b(row, column)));
+        }
+    }
+    return largest;
+}
+
+/** reference^-1 x pose. The world model's torso comes from localisation and
+ *  need not be orthonormal, so its rotation is inverted in full. */
+salt::Matrix Relative(const salt::Matrix& reference, const salt::Matrix& pose)
+{
+    double r[3][3];
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            r[row][column] = reference(row, column);
+        }
+    }
+    const double det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                       r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                       r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    salt::Matrix inverse;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            // cofactor of (column, row) over the determinant
+            const int r1 = (column + 1) % 3;
+            const int r2 = (column + 2) % 3;
+            const int c1 = (row + 1) % 3;
+            const int c2 = (row + 2) % 3;
+            inverse(row, column) = static_cast<float>((r[r1][c1] * r[r2][c2] - r[r1][c2] * r[r2][c1]) / det);
+        }
+    }
+    inverse.SetPos(-inverse.Rotate(reference.Pos()));
+    return inverse * pose;
+}
+
+/** The world model of agent 1 beside the in-process robot, on the field of the scene. */
+class WorldModelRobotTest : public RobotSceneFixture
+{
+protected:
+    WorldModelRobotTest()
+    {
+        core->RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
+        wm = std::dynamic_pointer_cast<WorldModel>(core->New("zarvon/WorldModel"));
+        core->Install(wm, ServerPath + TeamWord + "1/worldmodel");
+        const auto script = core->GetScriptServer();
+        script->CreateVariable("Soccer.FieldLength", 30.0f);
+        script->CreateVariable("Soccer.FieldWidth", 20.0f);
+        script->CreateVariable("Soccer.GoalWidth", 2.1f);
+        script->CreateVariable("Soccer.GoalDepth", 0.6f);
+        script->CreateVariable("Soccer.GoalHeight", 0.8f);
+        wm->SetupFieldInfo();
+    }
+
+    salt::Matrix ScenePose(const std::string& partName) const
+    {
+        const auto transform =
+            std::dynamic_pointer_cast<oxygen::Transform>(core->Get(ScenePath + "AgentAspect1/spacenao/" + partName));
+        const auto body = transform ? transform->GetBody() : nullptr;
+        EXPECT_TRUE(body) << partName;
+        salt::Matrix pose = body ? body->GetRotation() : salt::Matrix();
+        if (body)
+        {
+            pose.SetPos(body->GetPosition());
+        }
+        return pose;
+    }
+
+    std::shared_ptr<WorldModel> wm;
+};
+
+TEST_F(WorldModelRobotTest, AnchorOffsetsAreTheRobotModelsJointPositions)
+{
+    wm->SetupJointAnchorMap();
+    EXPECT_EQ("", TakeErrors());
+
+    // Every joint turned, each by its own angle, so that both offsets of every
+    // record show: the child lies at the parent's pose applied to (anchor - A)
+    // plus the child's rotation applied to (B - anchor).
+    const char* const joints[] = {"laj1", "raj1", "laj2", "raj2", "laj3", "raj3", "laj4", "raj4", "llj1", "rlj1",
+                                  "llj2", "rlj2", "llj3", "rlj3", "llj4", "rlj4", "llj5", "rlj5", "llj6", "rlj6"};
+    std::string message = "(time (now 0.02))";
+    int angle = 10;
+    for (const char* name : joints)
+    {
+        message += "(HJ (n " + std::string(name) + ") (ax " + std::to_string(angle) + "))";
+        angle = angle > 0 ? -angle - 3 : -angle + 3;
+    }
+    wm->Update(message);
+
+    struct Link
+    {
+        int parent;
+        int child;
+        salt::Vector3f anchor;
+        /** the positions of the record's parts A and B */
+        salt::Vector3f partA;
+        salt::Vector3f partB;
+    };
+    // Parts 8 and 9 are the upper arms in the scene, so the elbow record, which
+    // both elbow joints use, runs from the upper arm to the lower arm.
+    const Link right[] = {{RPI_BODY, RPI_RSHOULDER, kShoulder, kTorso, kShoulder},
+                          {RPI_RSHOULDER, RPI_RUPPERARM, kShoulder, kShoulder, kUpperArm},
+                          {RPI_RUPPERARM, RPI_RELBOW, kElbow, kUpperArm, kLowerArm},
+                          {RPI_RELBOW, RPI_RLOWERARM, kElbow, kUpperArm, kLowerArm},
+                          {RPI_BODY, RPI_RHIP1, kHip, kTorso, kHip},
+                          {RPI_RHIP1, RPI_RHIP2, kHip, kHip, kHip},
+                          {RPI_RHIP2, RPI_RTHIGH, kHip, kHip, kThigh},
+                          {RPI_RTHIGH, RPI_RSHANK, kKnee, kThigh, kShank},
+                          {RPI_RSHANK, RPI_RANKLE, kAnkle, kShank, kAnkle},
+                          {RPI_RANKLE, RPI_RFOOT, kFootJoint, kAnkle, kFoot}};
+    for (const Link& link : right)
+    {
+        for (const bool left : {false, true})
+        {
+            // left ids are one below (torso kept) the right ones
+            const int parent = left && link.parent != RPI_BODY ? link.parent - 1 : link.parent;
+            const int child = left ? link.child - 1 : link.child;
+            const auto mirror = [left](const salt::Vector3f& v) { return left ? Left(v) : v; };
+            const salt::Matrix parentPose = wm->GetRobotPartMatrix(parent);
+            const salt::Matrix childPose = wm->GetRobotPartMatrix(child);
+            const salt::Vector3f expected = parentPose.Pos() +
+                                            parentPose.Rotate(mirror(link.anchor) - mirror(link.partA)) +
+                                            childPose.Rotate(mirror(link.partB) - mirror(link.anchor));
+            EXPECT_VEC_NEAR(expected, childPose.Pos(), 1e-5) << "part " << child;
+        }
+    }
+}
+
+TEST_F(WorldModelRobotTest, BodyPartPosesFollowTheSimulatedRobot)
+{
+    wm->SetupJointAnchorMap();
+    // in the air, so that no contact strains the joints while they turn; turned
+    // and off the centre line, so that the relative poses do not come for free
+    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(0.0f, -14.0f, 3.0f), 10.0f));
+
+    // The joints whose axes the pose chain shares with the robot: it turns the
+    // right hip's first joint about the left one's axis, and the second and
+    // third hip joints of both legs about each other's axes, so those stay at 0.
+    // Driven for 0.2 s, then held for 0.4 s while the physics engine takes up
+    // the slack that moving leaves in the joints; the robot has fallen 1.8 m by then.
+    const std::string drive = "(he1 1.0)(lae1 -1.5)(lae2 1.0)(lae3 2.0)(lae4 -1.5)(rae1 1.0)(rae2 -1.5)(rae3 -2.0)"
+                              "(rae4 1.5)(lle1 -1.0)(lle4 -2.0)(lle5 1.5)(lle6 -1.0)(rle4 -1.5)(rle5 1.0)(rle6 1.5)";
+    const std::string hold = "(he1 0)(lae1 0)(lae2 0)(lae3 0)(lae4 0)(rae1 0)(rae2 0)(rae3 0)"
+                             "(rae4 0)(lle1 0)(lle4 0)(lle5 0)(lle6 0)(rle4 0)(rle5 0)(rle6 0)";
+    constexpr int kDriveCycles = 10;
+    constexpr int kCycles = 30;
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+    {
+        wm->Update(Cycle(cycle == 0 ? drive : cycle == kDriveCycles ? hold : ""));
+    }
+    EXPECT_EQ("", TakeErrors());
+    for (const int joint : {JID_LAJ1, JID_LAJ2, JID_LAJ3, JID_LAJ4, JID_RAJ1, JID_RAJ2, JID_RAJ3, JID_RAJ4, JID_LLJ1,
+                            JID_LLJ4, JID_LLJ5, JID_LLJ6, JID_RLJ4, JID_RLJ5, JID_RLJ6})
+    {
+        EXPECT_GT(std::fabs(wm->GetHJoint(joint).angle), 10.0f) << "joint " << joint << " did not turn";
+    }
+
+    // Perception rounds every angle to 0.005 degrees. A rounded angle turns all
+    // below it by that much, at most six joints lie between the torso and a
+    // part, and no part lies more than 0.3 m from a joint above it.
+    constexpr double kRotationTolerance = 6 * 0.005 * kDegToRad;
+    constexpr double kPositionTolerance = kRotationTolerance * 0.3;
+
+    const salt::Matrix wmTorso = wm->GetRobotPartMatrix(RPI_BODY);
+    const salt::Matrix sceneTorso = ScenePose("body");
+    const std::pair<int, const char*> parts[] = {
+        {RPI_LSHOULDER, "lshoulder"}, {RPI_RSHOULDER, "rshoulder"}, {RPI_LUPPERARM, "lupperarm"},
+        {RPI_RUPPERARM, "rupperarm"}, {RPI_LELBOW, "lelbow"},       {RPI_RELBOW, "relbow"},
+        {RPI_LLOWERARM, "llowerarm"}, {RPI_RLOWERARM, "rlowerarm"}, {RPI_LHIP1, "lhip1"},
+        {RPI_RHIP1, "rhip1"},         {RPI_LHIP2, "lhip2"},         {RPI_RHIP2, "rhip2"},
+        {RPI_LTHIGH, "lthigh"},       {RPI_RTHIGH, "rthigh"},       {RPI_LSHANK, "lshank"},
+        {RPI_RSHANK, "rshank"},       {RPI_LANKLE, "lankle"},       {RPI_RANKLE, "rankle"},
+        {RPI_LFOOT, "lfoot"},         {RPI_RFOOT, "rfoot"}};
+    for (const auto& [id, name] : parts)
+    {
+        const salt::Matrix expected = Relative(sceneTorso, ScenePose(name));
+        const salt::Matrix actual = Relative(wmTorso, wm->GetRobotPartMatrix(id));
+        EXPECT_LE(RotationDifference(expected, actual), kRotationTolerance) << name;
+        // The elbow record, which both elbow joints use, holds the step from the
+        // upper arm to the lower arm: the elbow part lands where the lower arm
+        // would be, and the lower arm as far again beyond it.
+        if (id < RPI_LELBOW || id > RPI_RLOWERARM)
+        {
+            EXPECT_VEC_NEAR(expected.Pos(), actual.Pos(), kPositionTolerance) << name;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,39 @@
+#include "support/LoopbackListener.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kBacklog = 4;
+} // namespace
+
+LoopbackListener::LoopbackListener()
+{
+    mDescriptor = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(mDescriptor, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    listen(mDescriptor, kBacklog);
+    socklen_t size = sizeof(addr);
+    getsockname(mDescriptor, reinterpret_cast<sockaddr*>(&addr), &size);
+    mPort = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    close(mDescriptor);
+}
+
+std::uint16_t LoopbackListener::ClosedPort()
+{
+    const LoopbackListener gone;
+    return gone.GetPort();
+}
+
+int LoopbackListener::Accept() const
+{
+    return accept(mDescriptor, nullptr, nullptr);
+}

@@ -1,0 +1,29 @@
+#ifndef TESTS_SUPPORT_LOOPBACKLISTENER_H
+#define TESTS_SUPPORT_LOOPBACKLISTENER_H
+
+#include <cstdint>
+
+/** A listening socket on 127.0.0.1 at a port the system chose: the peer of a
+ *  connection under test. */
+class LoopbackListener
+{
+public:
+    LoopbackListener();
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    /** A port nobody listens on: one a listener had and gave back. */
+    static std::uint16_t ClosedPort();
+
+    std::uint16_t GetPort() const { return mPort; }
+
+    /** The descriptor of the next connection, -1 on failure. */
+    int Accept() const;
+
+private:
+    int mDescriptor = -1;
+    std::uint16_t mPort = 0;
+};
+
+#endif
