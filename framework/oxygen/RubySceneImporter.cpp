@@ -116,9 +116,9 @@ void AddTo(zeitgeist::ParameterList& list, const zeitgeist::ParameterList::Value
     std::visit(
         [&list](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::shared_ptr<zeitgeist::ParameterList>>)
+            if constexpr (std::is_same_v<T, zeitgeist::ParameterList>)
             {
-                list.AddList() = *v;
+                list.AddList() = v;
             }
             else
             {

@@ -228,7 +228,7 @@ void AppendValue(std::string& text, const ParameterList::Value& value)
     }
     else
     {
-        AppendList(text, *std::get<std::shared_ptr<ParameterList>>(value));
+        AppendList(text, std::get<ParameterList>(value));
     }
 }
 

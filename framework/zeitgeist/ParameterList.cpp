@@ -5,10 +5,7 @@ namespace zeitgeist
 
 ParameterList& ParameterList::AddList()
 {
-    auto list = std::make_shared<ParameterList>();
-    ParameterList& ref = *list;
-    mList.emplace_back(std::move(list));
-    return ref;
+    return std::get<ParameterList>(mList.emplace_back(ParameterList()));
 }
 
 const ParameterList* ParameterList::GetList(const_iterator iter) const
@@ -17,8 +14,7 @@ const ParameterList* ParameterList::GetList(const_iterator iter) const
     {
         return nullptr;
     }
-    const auto* list = std::get_if<std::shared_ptr<ParameterList>>(&*iter);
-    return list ? list->get() : nullptr;
+    return std::get_if<ParameterList>(&*iter);
 }
 
 namespace

@@ -1,7 +1,6 @@
 #ifndef ZEITGEIST_PARAMETERLIST_H
 #define ZEITGEIST_PARAMETERLIST_H
 
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,25 +8,30 @@
 namespace zeitgeist
 {
 
+struct ParameterValue;
+
 /** An ordered list of typed values (bool, int, float, string or a nested list).
  *
  * Script arguments arrive in such a list and are read with the strict typed
  * reads below: a float is not an int, a string is not a number, an int may be
  * read as a float. The looser reading of perception predicates lives with
  * oxygen::Predicate.
+ *
+ * Nested lists are held by value: a list is one allocation, however deep it
+ * sits. A reference to a nested list stays valid until its parent grows.
  */
 class ParameterList
 {
 public:
-    using Value = std::variant<bool, int, float, std::string, std::shared_ptr<ParameterList>>;
+    using Value = ParameterValue;
     using Vector = std::vector<Value>;
     using const_iterator = Vector::const_iterator;
 
-    void AddValue(bool value) { mList.emplace_back(value); }
-    void AddValue(int value) { mList.emplace_back(value); }
-    void AddValue(float value) { mList.emplace_back(value); }
-    void AddValue(const char* value) { mList.emplace_back(std::string(value)); }
-    void AddValue(std::string value) { mList.emplace_back(std::move(value)); }
+    void AddValue(bool value);
+    void AddValue(int value);
+    void AddValue(float value);
+    void AddValue(const char* value);
+    void AddValue(std::string value);
 
     /** Appends an empty nested list and returns it for filling. */
     ParameterList& AddList();
@@ -66,6 +70,37 @@ public:
 private:
     Vector mList;
 };
+
+/** One element of a ParameterList: a value or a nested list. */
+struct ParameterValue : std::variant<bool, int, float, std::string, ParameterList>
+{
+    using variant::variant;
+};
+
+inline void ParameterList::AddValue(bool value)
+{
+    mList.emplace_back(value);
+}
+
+inline void ParameterList::AddValue(int value)
+{
+    mList.emplace_back(value);
+}
+
+inline void ParameterList::AddValue(float value)
+{
+    mList.emplace_back(value);
+}
+
+inline void ParameterList::AddValue(const char* value)
+{
+    mList.emplace_back(std::string(value));
+}
+
+inline void ParameterList::AddValue(std::string value)
+{
+    mList.emplace_back(std::move(value));
+}
 
 } // namespace zeitgeist
 

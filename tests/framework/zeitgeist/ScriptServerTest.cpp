@@ -34,7 +34,7 @@ std::string Describe(const ParameterList& list)
         void operator()(int v) const { out << "int:" << v; }
         void operator()(float v) const { out << "float:" << v; }
         void operator()(const std::string& v) const { out << "string:" << v; }
-        void operator()(const std::shared_ptr<ParameterList>& v) const { out << '[' << Describe(*v) << ']'; }
+        void operator()(const ParameterList& v) const { out << '[' << Describe(v) << ']'; }
     };
     std::ostringstream out;
     for (auto it = list.begin(); it != list.end(); ++it)
