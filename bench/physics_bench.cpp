@@ -1,86 +1,81 @@
-// Speed of the in-process physics: one robot standing on the field, stepped as
-// the simulation loop steps it. The counter "sim_s_per_wall_s" is the simulated
-// time per wall-clock second (the goal is at least 50).
+// Speed of the in-process simulation: one robot standing on the field with
+// every perceptor on, cycled as the agent's debug mode cycles it (realise the
+// command text, step the loop with its physics, generate the perception text).
+// The counter "sim_s_per_wall_s" is the simulated time per wall-clock second
+// (the goal is at least 50).
 
-#include "oxygen/RubySceneImporter.h"
-#include "oxygen/Scene.h"
-#include "oxygen/SceneClasses.h"
-#include "oxygen/Transform.h"
-#include "zeitgeist/Class.h"
-#include "zeitgeist/Core.h"
-#include "zeitgeist/FileServer.h"
+#include "oxygen/AgentAspect.h"
+#include "oxygen/BaseParser.h"
+#include "oxygen/GameControlServer.h"
+#include "oxygen/SimulationServer.h"
+#include "plugin/Plugin.h"
+#include "spark/Spark.h"
 #include "zeitgeist/LogServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace
 {
 
-constexpr float kStep = 0.02f;
+constexpr int kAgentId = 1;
+const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
 
-/** The robot's sensor and motor classes, stood in for by plain leaves: only the physics is measured. */
-const char* const kSensorAndMotorClasses[] = {"HingePerceptor",  "HingeEffector",           "TimePerceptor",
-                                              "GameStatePerceptor", "GyroRatePerceptor",    "HearPerceptor",
-                                              "RestrictedVisionPerceptor", "ForceResistancePerceptor"};
-
-class FieldWithRobot
+class InProcessField : public spark::Spark
 {
 public:
-    FieldWithRobot() : mCore(zeitgeist::Core::Create())
+    InProcessField() : Spark("../../"), mPlugin(GetZeitgeist())
     {
-        auto log = std::make_shared<zeitgeist::LogServer>();
-        mCore->Install(log, "/sys/server/log");
-        mCore->SetLogServer(log);
-        log->AddStream(&std::cerr, zeitgeist::LogServer::eWarning | zeitgeist::LogServer::eError);
-        auto files = std::make_shared<zeitgeist::FileServer>();
-        mCore->Install(files, "/sys/server/file");
-        mCore->SetFileServer(files);
-        oxygen::RegisterSceneClasses(*mCore);
-        for (const char* name : kSensorAndMotorClasses)
-        {
-            if (!mCore->GetClass(name))
-            {
-                mCore->RegisterClassObject(std::make_shared<zeitgeist::ConcreteClass<zeitgeist::Leaf>>(name), "");
-            }
-        }
-        mScene = std::dynamic_pointer_cast<oxygen::Scene>(mCore->New("oxygen/Scene"));
-        mCore->Install(mScene, "/usr/scene");
-        oxygen::RubySceneImporter importer(mCore);
-        auto aspect = std::dynamic_pointer_cast<oxygen::Transform>(mCore->New("oxygen/Transform"));
-        aspect->SetLocalPos(salt::Vector3f(-5, 0, 0.385f));
-        mCore->Install(aspect, "AgentAspect1", mScene);
-        mReady = importer.Import("rsg/soccer/field.rsg", mScene, zeitgeist::ParameterList()) &&
-                 importer.Import("rsg/agent/nao/nao.rsg", aspect, zeitgeist::ParameterList());
+        mReady = Init(0, nullptr);
+        // keep the console for errors only
+        GetLog().RemoveStream(&std::cout);
+        mSimulation = GetSimulationServer();
+        mGameControl = mSimulation ? mSimulation->GetGameControlServer() : nullptr;
+        mReady = mReady && mGameControl && mGameControl->AgentConnect(kAgentId);
+        mAspect = mReady ? mGameControl->GetAgentAspect(kAgentId) : nullptr;
+        mReady = mAspect && mAspect->ImportScene("rsg/agent/nao/nao.rsg", zeitgeist::ParameterList());
+        mCommand = kInit;
     }
 
-    ~FieldWithRobot() { mCore->Shutdown(); }
-
     bool IsReady() const { return mReady; }
-    oxygen::Scene& GetScene() { return *mScene; }
+
+    /** One cycle of the agent's debug mode; the perception text's length. */
+    std::size_t Cycle()
+    {
+        mAspect->RealizeActions(*mGameControl->Parse(kAgentId, mCommand));
+        mCommand.clear();
+        mSimulation->Cycle();
+        return mGameControl->GetParser()->Generate(*mAspect->QueryPerceptors()).size();
+    }
+
+    float GetStep() const { return mSimulation->GetSimStep(); }
 
 private:
-    std::shared_ptr<zeitgeist::Core> mCore;
-    std::shared_ptr<oxygen::Scene> mScene;
+    plugin::Plugin mPlugin;
+    std::shared_ptr<oxygen::SimulationServer> mSimulation;
+    std::shared_ptr<oxygen::GameControlServer> mGameControl;
+    std::shared_ptr<oxygen::AgentAspect> mAspect;
+    std::string mCommand;
     bool mReady = false;
 };
 
 void BM_StandingRobotOnTheField(benchmark::State& state)
 {
-    FieldWithRobot world;
-    if (!world.IsReady())
+    InProcessField field;
+    if (!field.IsReady())
     {
-        state.SkipWithError("the scene did not import");
+        state.SkipWithError("the in-process field did not start");
         return;
     }
     for (auto _ : state)
     {
-        world.GetScene().Step(kStep);
+        benchmark::DoNotOptimize(field.Cycle());
     }
-    state.counters["sim_s_per_wall_s"] =
-        benchmark::Counter(kStep * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_wall_s"] = benchmark::Counter(
+        field.GetStep() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StandingRobotOnTheField)->Unit(benchmark::kMicrosecond);
 
