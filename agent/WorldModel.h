@@ -146,6 +146,8 @@ private:
     void ParseGameState(const oxygen::Predicate& predicate);
     void ParseGyro(const oxygen::Predicate& predicate);
     void ParseForceResistance(const oxygen::Predicate& predicate);
+    /** The joint id named by the predicate's "n"; an unknown name is logged. */
+    bool FindJoint(const zeitgeist::ParameterList& params, int& joint);
     void ParseHingeJoint(const oxygen::Predicate& predicate);
     void ParseUniversalJoint(const oxygen::Predicate& predicate);
     void ParseSee(const oxygen::Predicate& predicate);

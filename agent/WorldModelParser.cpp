@@ -159,39 +159,40 @@ void WorldModel::ParseForceResistance(const Predicate& predicate)
     }
 }
 
-void WorldModel::ParseHingeJoint(const Predicate& predicate)
+bool WorldModel::FindJoint(const ParameterList& params, int& joint)
 {
-    const ParameterList& params = predicate.GetParameters();
     std::string name;
     if (!ReadKeyValue(params, "n", name))
     {
-        return;
+        return false;
     }
-    const auto joint = mJointNameMap.find(name);
-    if (joint == mJointNameMap.end())
+    const auto entry = mJointNameMap.find(name);
+    if (entry == mJointNameMap.end())
     {
         GetLog().Error() << "(WorldModel) unknown joint id!" << std::endl;
-        return;
+        return false;
     }
+    joint = entry->second;
+    return true;
+}
+
+void WorldModel::ParseHingeJoint(const Predicate& predicate)
+{
+    const ParameterList& params = predicate.GetParameters();
+    int joint = 0;
     float angle = 0.0f;
-    if (ReadKeyValue(params, "ax", angle))
+    if (FindJoint(params, joint) && ReadKeyValue(params, "ax", angle))
     {
-        mHingeJointMap[joint->second] = JointSense{angle, 0.0f};
+        mHingeJointMap[joint] = JointSense{angle, 0.0f};
     }
 }
 
 void WorldModel::ParseUniversalJoint(const Predicate& predicate)
 {
     const ParameterList& params = predicate.GetParameters();
-    std::string name;
-    if (!ReadKeyValue(params, "n", name))
+    int joint = 0;
+    if (!FindJoint(params, joint))
     {
-        return;
-    }
-    const auto joint = mJointNameMap.find(name);
-    if (joint == mJointNameMap.end())
-    {
-        GetLog().Error() << "(WorldModel) unknown joint id!" << std::endl;
         return;
     }
     UniversalJointSense sense;
@@ -205,7 +206,7 @@ void WorldModel::ParseUniversalJoint(const Predicate& predicate)
         GetLog().Error() << "(WorldModel) could not parse universal joint angle2!" << std::endl;
         return;
     }
-    mUniversalJointMap[joint->second] = sense;
+    mUniversalJointMap[joint] = sense;
 }
 
 namespace

@@ -3,7 +3,6 @@
 
 #include "agent/WorldModel.h"
 
-#include <array>
 
 using zeitgeist::Object;
 using zeitgeist::ParameterList;
@@ -15,24 +14,6 @@ namespace
 WorldModel& Self(Object* obj)
 {
     return *static_cast<WorldModel*>(obj);
-}
-
-/** The arguments, when there are exactly N and each is an int. */
-template <std::size_t N> bool ReadInts(const ParameterList& in, std::array<int, N>& out)
-{
-    if (in.GetSize() != N)
-    {
-        return false;
-    }
-    auto iter = in.begin();
-    for (int& value : out)
-    {
-        if (!in.AdvanceValue(iter, value))
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool InRange(int value, int first, int last)
@@ -48,12 +29,12 @@ bool IsComponent(int c)
 /** The component named by the one argument of a vector that get reads from the world model. */
 template <class Get> ScriptValue ComponentOf(Object* obj, const ParameterList& in, Get get)
 {
-    std::array<int, 1> args{};
-    if (!ReadInts(in, args) || !IsComponent(args[0]))
+    int component = 0;
+    if (!in.ReadExactly(component) || !IsComponent(component))
     {
         return WorldModel::kBadValue;
     }
-    return get(Self(obj))[args[0]];
+    return get(Self(obj))[component];
 }
 
 ScriptValue getSimTime(Object* obj, const ParameterList&)
@@ -68,54 +49,54 @@ ScriptValue getMatchTime(Object* obj, const ParameterList&)
 
 ScriptValue getHJointAngle(Object* obj, const ParameterList& in)
 {
-    std::array<int, 1> args{};
-    if (!ReadInts(in, args))
+    int joint = 0;
+    if (!in.ReadExactly(joint))
     {
         return WorldModel::kBadValue;
     }
-    return Self(obj).GetHJoint(args[0]).angle;
+    return Self(obj).GetHJoint(joint).angle;
 }
 
 ScriptValue getRobotPartPos(Object* obj, const ParameterList& in)
 {
-    std::array<int, 2> args{};
-    if (!ReadInts(in, args) || !IsRobotPart(args[0]) || !IsComponent(args[1]))
+    int part = 0, component = 0;
+    if (!in.ReadExactly(part, component) || !IsRobotPart(part) || !IsComponent(component))
     {
         return WorldModel::kBadValue;
     }
-    return Self(obj).GetRobotPartPos(args[0])[args[1]];
+    return Self(obj).GetRobotPartPos(part)[component];
 }
 
 ScriptValue getRobotPartMatrix(Object* obj, const ParameterList& in)
 {
-    std::array<int, 3> args{};
-    if (!ReadInts(in, args))
+    int part = 0, row = 0, column = 0;
+    if (!in.ReadExactly(part, row, column))
     {
         return WorldModel::kBadValue;
     }
-    return Self(obj).GetRobotPartMatrixElement(args[0], args[1], args[2]);
+    return Self(obj).GetRobotPartMatrixElement(part, row, column);
 }
 
 ScriptValue getRobotPartRotation(Object* obj, const ParameterList& in)
 {
-    std::array<int, 2> args{};
-    if (!ReadInts(in, args) || !IsRobotPart(args[0]))
+    int part = 0, axis = 0;
+    if (!in.ReadExactly(part, axis) || !IsRobotPart(part))
     {
         return WorldModel::kBadValue;
     }
-    return Self(obj).GetRobotPartRotation(args[0], args[1]);
+    return Self(obj).GetRobotPartRotation(part, axis);
 }
 
 ScriptValue getBallPos(Object* obj, const ParameterList& in)
 {
-    std::array<int, 2> args{};
-    if (!ReadInts(in, args) || !IsComponent(args[0]))
+    int component = 0, age = 0;
+    if (!in.ReadExactly(component, age) || !IsComponent(component))
     {
         return WorldModel::kBadValue;
     }
     // a negative entry is as missing as one past the end
-    const unsigned entry = args[1] < 0 ? ~0u : static_cast<unsigned>(args[1]);
-    return Self(obj).GetBallPos(entry)[args[0]];
+    const unsigned entry = age < 0 ? ~0u : static_cast<unsigned>(age);
+    return Self(obj).GetBallPos(entry)[component];
 }
 
 ScriptValue getBallVel(Object* obj, const ParameterList& in)
@@ -135,24 +116,24 @@ ScriptValue getBreakGoalPoint(Object* obj, const ParameterList& in)
 
 ScriptValue getMyPos(Object* obj, const ParameterList& in)
 {
-    std::array<int, 1> args{};
-    if (!ReadInts(in, args) || !InRange(args[0], 0, 1))
+    int component = 0;
+    if (!in.ReadExactly(component) || !InRange(component, 0, 1))
     {
         return WorldModel::kBadValue;
     }
-    return Self(obj).GetMyPos()[args[0]];
+    return Self(obj).GetMyPos()[component];
 }
 
 ScriptValue getTeammatePos(Object* obj, const ParameterList& in)
 {
-    std::array<int, 2> args{};
+    int unum = 0, component = 0;
     const auto& teammates = Self(obj).GetTeammatePositions();
-    if (!ReadInts(in, args) || !InRange(args[0], 1, static_cast<int>(teammates.size())) ||
-        !IsComponent(args[1]))
+    if (!in.ReadExactly(unum, component) || !InRange(unum, 1, static_cast<int>(teammates.size())) ||
+        !IsComponent(component))
     {
         return WorldModel::kBadValue;
     }
-    return teammates[args[0] - 1][args[1]];
+    return teammates[unum - 1][component];
 }
 
 ScriptValue getLFForce(Object* obj, const ParameterList& in)
