@@ -3,6 +3,9 @@
 // field position is its local position.
 
 #include "WorldModelHarness.h"
+#include "support/SaltMatchers.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 
@@ -30,33 +33,33 @@ TEST_F(WorldModelBallTest, HistoryFillsNewestFirstAndPredictsFromTheThirdSightin
 {
     // before the ball was ever seen its local position is zero: the torso's position
     UpdateAtNextCycle("");
-    EXPECT_VEC_NEAR(salt::Vector3f(), mWM->GetBallPos(0), 1e-6);
+    EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(), 1e-6));
     EXPECT_EQ(kMissing, mWM->GetBallPos(1));
 
     SeeBallAt(salt::Vector3f(1, 0, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(1, 0, 0.04f), mWM->GetBallPos(0), 1e-5);
+    EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(1, 0, 0.04f), 1e-5));
     EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
 
     SeeBallAt(salt::Vector3f(1.1f, 0, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(5, 0, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(5, 0, 0), 1e-3));
     EXPECT_FALSE(mWM->GetBallPath().empty());
 
     for (int i = 0; i < 4; ++i)
     {
         SeeBallAt(salt::Vector3f(1.2f + 0.1f * i, 0, 0.04f));
     }
-    EXPECT_VEC_NEAR(salt::Vector3f(1.5f, 0, 0.04f), mWM->GetBallPos(0), 1e-5);
-    EXPECT_VEC_NEAR(salt::Vector3f(1.1f, 0, 0.04f), mWM->GetBallPos(4), 1e-5);
+    EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(1.5f, 0, 0.04f), 1e-5));
+    EXPECT_THAT(mWM->GetBallPos(4), VectorNear(salt::Vector3f(1.1f, 0, 0.04f), 1e-5));
     EXPECT_EQ(kMissing, mWM->GetBallPos(5));
 }
 
 TEST_F(WorldModelBallTest, RollingBallSlowsToAStop)
 {
     RollBall(salt::Vector3f(0, 0, 0.04f), salt::Vector3f(0.1f, 0, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(5, 0, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(5, 0, 0), 1e-3));
     const auto& path = mWM->GetBallPath();
     ASSERT_EQ(293u, path.size());
-    EXPECT_VEC_NEAR(salt::Vector3f(0.1f, 0, 0.04f), path.front(), 1e-5);
+    EXPECT_THAT(path.front(), VectorNear(salt::Vector3f(0.1f, 0, 0.04f), 1e-5));
     EXPECT_NEAR(4.85f, path.back().x(), 0.01);
     EXPECT_NEAR(path.back().x(), mWM->GetBallStopPos().x(), 1e-6);
 }
@@ -64,12 +67,12 @@ TEST_F(WorldModelBallTest, RollingBallSlowsToAStop)
 TEST_F(WorldModelBallTest, BallAtRestOrJumpingHasNoPath)
 {
     RollBall(salt::Vector3f(1, 1, 0.04f), salt::Vector3f(1.01f, 1, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(0.5f, 0, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(0.5f, 0, 0), 1e-3));
     EXPECT_TRUE(mWM->GetBallPath().empty());
     EXPECT_NEAR(1.01f, mWM->GetBallStopPos().x(), 1e-5);
 
     SeeBallAt(salt::Vector3f(1.35f, 1, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(17, 0, 0), mWM->GetBallVel(), 1e-2);
+    EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(17, 0, 0), 1e-2));
     EXPECT_TRUE(mWM->GetBallPath().empty());
 }
 
@@ -87,7 +90,7 @@ TEST_F(WorldModelBallTest, JumpRestartsTheHistoryAndKeepsTheVelocity)
     EXPECT_EQ(velocity, mWM->GetBallVel());
 
     SeeBallAt(salt::Vector3f(3, 3.2f, 0.04f));
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 5, 0), mWM->GetBallVel(), 1e-3);
+    EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(0, 5, 0), 1e-3));
 }
 
 TEST_F(WorldModelBallTest, ResetPutsTheBallAtAKnownPlace)

@@ -95,19 +95,3 @@ salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg
     pose.SetPos(position);
     return pose;
 }
-
-::testing::AssertionResult VecNear(const char* expectedText, const char* actualText, const char*,
-                                   const salt::Vector3f& expected, const salt::Vector3f& actual, double tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(std::fabs(double(expected[i]) - actual[i]) <= tolerance))
-        {
-            return ::testing::AssertionFailure()
-                   << actualText << " = (" << actual.x() << ", " << actual.y() << ", " << actual.z() << ") is not within "
-                   << tolerance << " of " << expectedText << " = (" << expected.x() << ", " << expected.y() << ", "
-                   << expected.z() << ")";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}

@@ -64,10 +64,4 @@ std::vector<ServerLandmark> ServerLandmarks(float length = 30.0f, float width = 
 /** A pose of yaw degrees about z, then pitch about x (the agent frame's sideways axis), at position. */
 salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg = 0.0f);
 
-/** Whether two vectors agree component by component within tolerance. */
-::testing::AssertionResult VecNear(const char* expectedText, const char* actualText, const char* toleranceText,
-                                   const salt::Vector3f& expected, const salt::Vector3f& actual, double tolerance);
-
-#define EXPECT_VEC_NEAR(expected, actual, tolerance) EXPECT_PRED_FORMAT3(VecNear, expected, actual, tolerance)
-
 #endif

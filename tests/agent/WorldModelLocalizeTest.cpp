@@ -2,6 +2,9 @@
 // server writes it (two decimals, goal-post markers at the top of the goal).
 
 #include "WorldModelHarness.h"
+#include "support/SaltMatchers.h"
+
+#include <gmock/gmock.h>
 
 #include <set>
 
@@ -43,10 +46,10 @@ protected:
     void ExpectTorsoAt(const salt::Matrix& expected, float positionTolerance, float rotationTolerance)
     {
         const salt::Matrix torso = mWM->GetRobotPartMatrix(RPI_BODY);
-        EXPECT_VEC_NEAR(expected.Pos(), torso.Pos(), positionTolerance);
+        EXPECT_THAT(torso.Pos(), VectorNear(expected.Pos(), positionTolerance));
         for (int c = 0; c < 3; ++c)
         {
-            EXPECT_VEC_NEAR(expected.Column(c), torso.Column(c), rotationTolerance);
+            EXPECT_THAT(torso.Column(c), VectorNear(expected.Column(c), rotationTolerance));
         }
     }
 
@@ -122,10 +125,10 @@ TEST_F(WorldModelLocalizeTest, SingleTripleEstimatesFollowTheClosedForm)
     const salt::Matrix pose = PoseOf(salt::Vector3f(1, 2, 0.5f), 0.0f);
     UpdateAtNextCycle(ViewOf(pose, {}, kExact));
     const salt::Matrix corners = mWM->LocalizeWithFlagTriple(VO_F1L, VO_F2L, VO_F1R);
-    EXPECT_VEC_NEAR(salt::Vector3f(1, 2, 0.5f), corners.Pos(), 1e-4);
-    EXPECT_VEC_NEAR(salt::Vector3f(1, 0, 0), corners.Row(0), 1e-5);
+    EXPECT_THAT(corners.Pos(), VectorNear(salt::Vector3f(1, 2, 0.5f), 1e-4));
+    EXPECT_THAT(corners.Row(0), VectorNear(salt::Vector3f(1, 0, 0), 1e-5));
     // the posts are modelled at half the goal height, the server's sit at the top
     const salt::Matrix posts = mWM->LocalizeWithFlagTriple(VO_G2R, VO_G1R, VO_G2L);
-    EXPECT_VEC_NEAR(salt::Vector3f(1, 2, 0.5f - 0.4f), posts.Pos(), 1e-4);
-    EXPECT_VEC_NEAR(salt::Vector3f(1, 2, 0.5f), mWM->GetRobotPartPos(RPI_BODY), 1e-4);
+    EXPECT_THAT(posts.Pos(), VectorNear(salt::Vector3f(1, 2, 0.5f - 0.4f), 1e-4));
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_BODY), VectorNear(salt::Vector3f(1, 2, 0.5f), 1e-4));
 }

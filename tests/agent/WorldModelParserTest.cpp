@@ -4,6 +4,7 @@
 
 #include "agent/ObjectNameTable.h"
 #include "oxygen/SexpParser.h"
+#include "support/SaltMatchers.h"
 #include "zeitgeist/Core.h"
 
 #include <gmock/gmock.h>

@@ -2,6 +2,7 @@
 
 #include "WorldModelHarness.h"
 
+#include "support/SaltMatchers.h"
 #include "zeitgeist/ParameterList.h"
 
 #include <gmock/gmock.h>
@@ -50,8 +51,8 @@ TEST_F(WorldModelTest, LandmarksArePlacedFromTheFieldSizes)
     SetupField(12.0f, 8.0f, 1.4f, 0.6f, 0.8f);
     EXPECT_EQ(salt::Vector3f(-6, 4, 0), mWM->GetVisionSense(VO_F1L).global);
     EXPECT_EQ(salt::Vector3f(6, -4, 0), mWM->GetVisionSense(VO_F2R).global);
-    EXPECT_VEC_NEAR(salt::Vector3f(6, 0.7f, 0.4f), mWM->GetVisionSense(VO_G1R).global, 1e-6);
-    EXPECT_VEC_NEAR(salt::Vector3f(-6, -0.7f, 0.4f), mWM->GetVisionSense(VO_G2L).global, 1e-6);
+    EXPECT_THAT(mWM->GetVisionSense(VO_G1R).global, VectorNear(salt::Vector3f(6, 0.7f, 0.4f), 1e-6));
+    EXPECT_THAT(mWM->GetVisionSense(VO_G2L).global, VectorNear(salt::Vector3f(-6, -0.7f, 0.4f), 1e-6));
 }
 
 TEST_F(WorldModelTest, FieldSizesNeverSetStayMinusOne)
@@ -86,8 +87,8 @@ TEST_F(WorldModelTest, AnchorOffsetsComeFromTheAnchorAndBothParts)
     // with every angle 0 the shank lies where the offsets put it
     mWM->Update("");
     const salt::Vector3f thigh = mWM->GetRobotPartPos(RPI_LTHIGH);
-    EXPECT_VEC_NEAR(thigh + salt::Vector3f(0, 0.015f, -0.055f) + salt::Vector3f(0, -0.01f, -0.045f),
-                    mWM->GetRobotPartPos(RPI_LSHANK), 1e-6);
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_LSHANK),
+                VectorNear(thigh + salt::Vector3f(0, 0.015f, -0.055f) + salt::Vector3f(0, -0.01f, -0.045f), 1e-6));
 }
 
 TEST_F(WorldModelTest, SideAdjustment)
@@ -138,7 +139,7 @@ protected:
 
 TEST_F(WorldModelPlacedTest, PoseQueries)
 {
-    EXPECT_VEC_NEAR(salt::Vector3f(3, -2, 0.5f), mWM->GetRobotPartPos(RPI_BODY), 1e-3);
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_BODY), VectorNear(salt::Vector3f(3, -2, 0.5f), 1e-3));
     EXPECT_NEAR(3.0f, mWM->GetMyPos().x(), 1e-3);
     EXPECT_NEAR(-2.0f, mWM->GetMyPos().y(), 1e-3);
     EXPECT_NEAR(0.0f, mWM->GetRobotPartRotation(RPI_BODY, 0), 0.01);
@@ -150,8 +151,8 @@ TEST_F(WorldModelPlacedTest, FootCentreInTheField)
 {
     mWM->Update("(FRP (n lf) (c 0.1 0.2 0.3) (f 0 0 20))");
     const salt::Vector3f expected = mWM->GetRobotPartMatrix(RPI_LFOOT).Transform(salt::Vector3f(0.1f, 0.2f, 0.3f));
-    EXPECT_VEC_NEAR(expected, mWM->GetLFCenterWorld(), 1e-6);
-    EXPECT_VEC_NEAR(mWM->GetRobotPartPos(RPI_RFOOT), mWM->GetRFCenterWorld(), 1e-6);
+    EXPECT_THAT(mWM->GetLFCenterWorld(), VectorNear(expected, 1e-6));
+    EXPECT_THAT(mWM->GetRFCenterWorld(), VectorNear(mWM->GetRobotPartPos(RPI_RFOOT), 1e-6));
 }
 
 TEST_F(WorldModelPlacedTest, ScriptFunctions)

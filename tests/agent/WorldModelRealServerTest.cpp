@@ -2,6 +2,7 @@
 // against what each message says.
 
 #include "WorldModelHarness.h"
+#include "support/SaltMatchers.h"
 
 #include <gmock/gmock.h>
 

@@ -3,12 +3,15 @@
 // perception text that the simulated robot's perceptors write.
 
 #include "WorldModelHarness.h"
+#include "support/SaltMatchers.h"
 #include "support/TrainServerFixture.h"
 
 #include "oxygen/Body.h"
 #include "oxygen/Transform.h"
 #include "utils/Names.h"
 #include "zeitgeist/ScriptServer.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +175,7 @@ TEST_F(WorldModelRobotTest, AnchorOffsetsAreTheRobotModelsJointPositions)
             const salt::Vector3f expected = parentPose.Pos() +
                                             parentPose.Rotate(mirror(link.anchor) - mirror(link.partA)) +
                                             childPose.Rotate(mirror(link.partB) - mirror(link.anchor));
-            EXPECT_VEC_NEAR(expected, childPose.Pos(), 1e-5) << "part " << child;
+            EXPECT_THAT(childPose.Pos(), VectorNear(expected, 1e-5)) << "part " << child;
         }
     }
 }
@@ -232,7 +235,7 @@ TEST_F(WorldModelRobotTest, BodyPartPosesFollowTheSimulatedRobot)
         // would be, and the lower arm as far again beyond it.
         if (id < RPI_LELBOW || id > RPI_RLOWERARM)
         {
-            EXPECT_VEC_NEAR(expected.Pos(), actual.Pos(), kPositionTolerance) << name;
+            EXPECT_THAT(actual.Pos(), VectorNear(expected.Pos(), kPositionTolerance)) << name;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "WorldModelHarness.h"
 
+#include "support/SaltMatchers.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 
@@ -66,17 +67,17 @@ TEST_F(WorldModelTest, SeenObjectsAreConvertedToTheAgentsFrame)
             EXPECT_NEAR(2.0f, mWM->GetVisionSense(VO_BALL).local.Length(), 1e-5) << entry.first;
             continue;
         }
-        EXPECT_VEC_NEAR(entry.second, mWM->GetVisionSense(VO_BALL).local, 1e-5);
+        EXPECT_THAT(mWM->GetVisionSense(VO_BALL).local, VectorNear(entry.second, 1e-5));
     }
 }
 
 TEST_F(WorldModelTest, ObjectOutOfSightKeepsItsLastLocalPosition)
 {
     mWM->Update("(See (B (pol 2 0 0)) (P (team Opp) (pol 3 0 0)))");
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 3, 0), mWM->GetOpponentPositions()[0], 1e-5);
+    EXPECT_THAT(mWM->GetOpponentPositions()[0], VectorNear(salt::Vector3f(0, 3, 0), 1e-5));
     mWM->Update("");
     EXPECT_FALSE(mWM->GetVisionSense(VO_BALL).IsSeen());
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 2, 0), mWM->GetVisionSense(VO_BALL).local, 1e-5);
+    EXPECT_THAT(mWM->GetVisionSense(VO_BALL).local, VectorNear(salt::Vector3f(0, 2, 0), 1e-5));
     EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[0]);
 
     // a reading at distance 0 is converted, but places no player
@@ -92,15 +93,15 @@ TEST_F(WorldModelTest, PlayerListsHoldThreeOfEachAndTheOwnTorso)
     ASSERT_EQ(3u, mWM->GetTeammatePositions().size());
     ASSERT_EQ(3u, mWM->GetOpponentPositions().size());
     EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetTeammatePositions()[0]);
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 3, 0), mWM->GetTeammatePositions()[1], 1e-5);
-    EXPECT_VEC_NEAR(salt::Vector3f(-4, 0, 0), mWM->GetOpponentPositions()[0], 1e-5);
+    EXPECT_THAT(mWM->GetTeammatePositions()[1], VectorNear(salt::Vector3f(0, 3, 0), 1e-5));
+    EXPECT_THAT(mWM->GetOpponentPositions()[0], VectorNear(salt::Vector3f(-4, 0, 0), 1e-5));
     EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[2]);
 
     SetupField();
     const salt::Matrix pose = PoseOf(salt::Vector3f(-3, 1, 0.4f), 0.0f);
     mWM->Update("(GS (unum 2) (team left))" + FullView(pose) + see);
-    EXPECT_VEC_NEAR(mWM->GetRobotPartPos(RPI_BODY), mWM->GetTeammatePositions()[1], 1e-6);
-    EXPECT_VEC_NEAR(salt::Vector3f(-7, 1, 0.4f), mWM->GetOpponentPositions()[0], 1e-3);
+    EXPECT_THAT(mWM->GetTeammatePositions()[1], VectorNear(mWM->GetRobotPartPos(RPI_BODY), 1e-6));
+    EXPECT_THAT(mWM->GetOpponentPositions()[0], VectorNear(salt::Vector3f(-7, 1, 0.4f), 1e-3));
 }
 
 TEST_F(WorldModelTest, GyroRatesAreTurnedIntoTheFieldOnlyWhenNew)
@@ -108,13 +109,13 @@ TEST_F(WorldModelTest, GyroRatesAreTurnedIntoTheFieldOnlyWhenNew)
     SetupField();
     const std::string view = FullView(PoseOf(salt::Vector3f(0, 0, 0.4f), 90.0f));
     mWM->Update(view + "(GYR (n torso) (rt 1 0 5))");
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+    EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 1, 5), 1e-4));
     // without a new reading the rates stay as they are, already in the field frame
     mWM->Update(view);
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+    EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 1, 5), 1e-4));
     // an unreadable sensor name brings no rates
     mWM->Update(view + "(GYR (rt 9 9 9))");
-    EXPECT_VEC_NEAR(salt::Vector3f(0, 1, 5), mWM->GetGyroAngularVel(), 1e-4);
+    EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 1, 5), 1e-4));
 }
 
 class WorldModelPoseChainTest : public WorldModelTest
@@ -163,10 +164,10 @@ TEST_F(WorldModelPoseChainTest, StraightRobotAddsTheOffsetsAlongEachChain)
     for (const auto& part : parts)
     {
         const salt::Matrix pose = mWM->GetRobotPartMatrix(part.first);
-        EXPECT_VEC_NEAR(torso.Transform(part.second), pose.Pos(), 1e-5) << part.first;
+        EXPECT_THAT(pose.Pos(), VectorNear(torso.Transform(part.second), 1e-5)) << part.first;
         for (int c = 0; c < 3; ++c)
         {
-            EXPECT_VEC_NEAR(torso.Column(c), pose.Column(c), 1e-6) << part.first;
+            EXPECT_THAT(pose.Column(c), VectorNear(torso.Column(c), 1e-6)) << part.first;
         }
     }
     // head and neck are not part of the chain
@@ -179,7 +180,7 @@ TEST_F(WorldModelPoseChainTest, KneeTurnsEverythingBelowIt)
     mWM->Update(mView);
     const salt::Matrix thigh = mWM->GetRobotPartMatrix(RPI_LTHIGH);
     mWM->Update(mView + "(HJ (n llj4) (ax 90))");
-    EXPECT_VEC_NEAR(thigh.Pos(), mWM->GetRobotPartPos(RPI_LTHIGH), 1e-5);
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_LTHIGH), VectorNear(thigh.Pos(), 1e-5));
 
     const salt::Matrix turned = thigh * salt::Matrix::RotationX(90 * kDegToRad);
     for (int part : {RPI_LSHANK, RPI_LANKLE, RPI_LFOOT})
@@ -187,11 +188,11 @@ TEST_F(WorldModelPoseChainTest, KneeTurnsEverythingBelowIt)
         const salt::Matrix pose = mWM->GetRobotPartMatrix(part);
         for (int c = 0; c < 3; ++c)
         {
-            EXPECT_VEC_NEAR(turned.Column(c), pose.Column(c), 1e-4) << part;
+            EXPECT_THAT(pose.Column(c), VectorNear(turned.Column(c), 1e-4)) << part;
         }
     }
     const salt::Vector3f shank = thigh.Pos() + thigh.Rotate(ParentOffset(17)) + turned.Rotate(ChildOffset(17));
-    EXPECT_VEC_NEAR(shank, mWM->GetRobotPartPos(RPI_LSHANK), 1e-5);
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_LSHANK), VectorNear(shank, 1e-5));
 }
 
 TEST_F(WorldModelPoseChainTest, ElbowUsesTheLowerArmsAnchor)
@@ -200,8 +201,8 @@ TEST_F(WorldModelPoseChainTest, ElbowUsesTheLowerArmsAnchor)
     const salt::Matrix upper = mWM->GetRobotPartMatrix(RPI_LUPPERARM);
     const salt::Matrix turned = upper * salt::Matrix::RotationY(40 * kDegToRad);
     const salt::Vector3f elbow = upper.Pos() + upper.Rotate(ParentOffset(9)) + turned.Rotate(ChildOffset(9));
-    EXPECT_VEC_NEAR(elbow, mWM->GetRobotPartPos(RPI_LELBOW), 1e-5);
-    EXPECT_VEC_NEAR(turned.Column(2), mWM->GetRobotPartMatrix(RPI_LLOWERARM).Column(2), 1e-5);
+    EXPECT_THAT(mWM->GetRobotPartPos(RPI_LELBOW), VectorNear(elbow, 1e-5));
+    EXPECT_THAT(mWM->GetRobotPartMatrix(RPI_LLOWERARM).Column(2), VectorNear(turned.Column(2), 1e-5));
 }
 
 TEST_F(WorldModelPoseChainTest, HipsTurnAboutTheirSharedSlantedAxis)
@@ -213,7 +214,7 @@ TEST_F(WorldModelPoseChainTest, HipsTurnAboutTheirSharedSlantedAxis)
     for (int part : {RPI_LHIP1, RPI_RHIP1})
     {
         const salt::Matrix hip = mWM->GetRobotPartMatrix(part);
-        EXPECT_VEC_NEAR(axis, hip.Rotate(salt::Vector3f(-0.7071f, 0, -0.7071f)), 1e-4);
+        EXPECT_THAT(hip.Rotate(salt::Vector3f(-0.7071f, 0, -0.7071f)), VectorNear(axis, 1e-4));
         EXPECT_NEAR(std::cos(30 * kDegToRad), torso.Column(1).Dot(hip.Column(1)), 1e-4);
     }
 }

@@ -3,6 +3,7 @@
 #include "oxygen/Joint.h"
 #include "oxygen/Transform.h"
 #include "salt/Matrix.h"
+#include "support/SaltMatchers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,25 +15,6 @@ namespace
 {
 
 constexpr float kTol = 1e-5f;
-
-void ExpectNear(const salt::Vector3f& expected, const salt::Vector3f& actual, float tol = kTol)
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_NEAR(expected[i], actual[i], tol) << "component " << i;
-    }
-}
-
-void ExpectRotationNear(const salt::Matrix& expected, const salt::Matrix& actual, float tol = kTol)
-{
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 3; ++c)
-        {
-            EXPECT_NEAR(expected(r, c), actual(r, c), tol) << "element " << r << "," << c;
-        }
-    }
-}
 
 salt::Matrix Pose(const oxygen::Body& body)
 {
@@ -100,8 +82,8 @@ TEST_F(TrainServerRobotTest, UpperArmIdsShareTheirScenePart)
 {
     EXPECT_EQ(server->GetRobotPartTransform(6), server->GetRobotPartTransform(8));
     EXPECT_EQ(server->GetRobotPartTransform(7), server->GetRobotPartTransform(9));
-    ExpectNear(server->GetRobotPartPos(6), server->GetRobotPartPos(8), 0.0f);
-    ExpectNear(server->GetRobotPartPos(7), server->GetRobotPartPos(9), 0.0f);
+    EXPECT_THAT(server->GetRobotPartPos(8), VectorNear(server->GetRobotPartPos(6), 0.0f));
+    EXPECT_THAT(server->GetRobotPartPos(9), VectorNear(server->GetRobotPartPos(7), 0.0f));
     EXPECT_NE(server->GetRobotPartTransform(6), server->GetRobotPartTransform(7));
     EXPECT_EQ("", TakeErrors());
 }
@@ -112,10 +94,10 @@ TEST_F(TrainServerRobotTest, PartPosAndMatrixComeFromTheBody)
     EXPECT_EQ(torso, server->GetRobotPartBody(3));
     torso->SetPosition(salt::Vector3f(0.5f, -1.0f, 0.3f));
     torso->SetRotation(salt::Matrix::RotationZ(0.7f));
-    ExpectNear(salt::Vector3f(0.5f, -1.0f, 0.3f), server->GetRobotPartPos(3));
+    EXPECT_THAT(server->GetRobotPartPos(3), VectorNear(salt::Vector3f(0.5f, -1.0f, 0.3f), kTol));
     const salt::Matrix matrix = server->GetRobotPartMatrix(3);
-    ExpectRotationNear(salt::Matrix::RotationZ(0.7f), matrix);
-    ExpectNear(salt::Vector3f(0.5f, -1.0f, 0.3f), matrix.Pos());
+    EXPECT_THAT(matrix, RotationNear(salt::Matrix::RotationZ(0.7f), kTol));
+    EXPECT_THAT(matrix.Pos(), VectorNear(salt::Vector3f(0.5f, -1.0f, 0.3f), kTol));
 }
 
 TEST_F(TrainServerRobotTest, JointIsTheFirstJointChildOfThePart)
@@ -138,7 +120,7 @@ TEST_F(TrainServerRobotTest, UnknownPartIdsStackTheirMessages)
         EXPECT_FALSE(server->GetRobotPartTransform(id));
         EXPECT_EQ("(TrainServer) unknown robot part!\n", TakeErrors());
 
-        ExpectNear(salt::Vector3f(), server->GetRobotPartPos(id), 0.0f);
+        EXPECT_THAT(server->GetRobotPartPos(id), VectorNear(salt::Vector3f(), 0.0f));
         EXPECT_EQ("(TrainServer) unknown robot part!\n(TrainServer) RobotPart " + std::to_string(id) +
                       " Transform get failed!\n(TrainServer) Body get failed!\n",
                   TakeErrors());
@@ -183,17 +165,17 @@ TEST_F(TrainServerRobotTest, MoveSetsTheTorsoUprightAtTheTargetAndKeepsTheShape)
 
     ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(0.0f, 0.0f, 0.4f), 90.0f));
 
-    ExpectNear(salt::Vector3f(0.0f, 0.0f, 0.4f), Torso()->GetPosition(), 1e-6f);
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(salt::Vector3f(0.0f, 0.0f, 0.4f), 1e-6f));
     const salt::Matrix upright(0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    ExpectRotationNear(upright, Torso()->GetRotation(), 1e-6f);
+    EXPECT_THAT(Torso()->GetRotation(), RotationNear(upright, 1e-6f));
     const auto after = PosesRelativeTo(*Torso(), bodies);
     for (const auto& body : bodies)
     {
         SCOPED_TRACE(body->GetParent()->GetName());
-        ExpectNear(before.at(body.get()).Pos(), after.at(body.get()).Pos());
-        ExpectRotationNear(before.at(body.get()), after.at(body.get()));
-        ExpectNear(salt::Vector3f(), body->GetVelocity(), 0.0f);
-        ExpectNear(salt::Vector3f(), body->GetAngularVelocity(), 0.0f);
+        EXPECT_THAT(after.at(body.get()).Pos(), VectorNear(before.at(body.get()).Pos(), kTol));
+        EXPECT_THAT(after.at(body.get()), RotationNear(before.at(body.get()), kTol));
+        EXPECT_THAT(body->GetVelocity(), VectorNear(salt::Vector3f(), 0.0f));
+        EXPECT_THAT(body->GetAngularVelocity(), VectorNear(salt::Vector3f(), 0.0f));
     }
     EXPECT_EQ("", TakeErrors());
 }
@@ -202,8 +184,8 @@ TEST_F(TrainServerRobotTest, MoveWithHeadingZeroLeavesTheTorsoUnrotated)
 {
     TiltAndPush();
     ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(-3.0f, 2.0f, 0.385f), 0.0f));
-    ExpectRotationNear(salt::Matrix::Identity(), Torso()->GetRotation(), 1e-6f);
-    ExpectNear(salt::Vector3f(-3.0f, 2.0f, 0.385f), Torso()->GetPosition(), 1e-6f);
+    EXPECT_THAT(Torso()->GetRotation(), RotationNear(salt::Matrix::Identity(), 1e-6f));
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(salt::Vector3f(-3.0f, 2.0f, 0.385f), 1e-6f));
 }
 
 TEST_F(TrainServerRobotTest, RestoreAfterSaveAndMoveBringsEveryBodyBack)
@@ -230,10 +212,10 @@ TEST_F(TrainServerRobotTest, RestoreAfterSaveAndMoveBringsEveryBodyBack)
         ASSERT_TRUE(server->RestoreRobotScene());
         for (const auto& body : RobotBodies())
         {
-            ExpectNear(saved.at(body.get()).Pos(), body->GetPosition());
-            ExpectRotationNear(saved.at(body.get()), body->GetRotation());
-            ExpectNear(salt::Vector3f(), body->GetVelocity(), 0.0f);
-            ExpectNear(salt::Vector3f(), body->GetAngularVelocity(), 0.0f);
+            EXPECT_THAT(body->GetPosition(), VectorNear(saved.at(body.get()).Pos(), kTol));
+            EXPECT_THAT(body->GetRotation(), RotationNear(saved.at(body.get()), kTol));
+            EXPECT_THAT(body->GetVelocity(), VectorNear(salt::Vector3f(), 0.0f));
+            EXPECT_THAT(body->GetAngularVelocity(), VectorNear(salt::Vector3f(), 0.0f));
         }
         server->MoveAndRotateAgent(salt::Vector3f(), 10.0f);
     }
@@ -249,7 +231,7 @@ TEST_F(TrainServerRobotTest, RestoreBeforeAnySaveMovesNothing)
 
     EXPECT_EQ(static_cast<int>(bodies.size()),
               CountLines(TakeErrors(), "(TrainServer) RestoreRobotScene: unknown robot part!\n"));
-    ExpectNear(torsoPos, Torso()->GetPosition(), 0.0f);
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(torsoPos, 0.0f));
 }
 
 TEST_F(TrainServerRobotTest, FailedSaveKeepsTheLastGoodScene)
@@ -264,7 +246,7 @@ TEST_F(TrainServerRobotTest, FailedSaveKeepsTheLastGoodScene)
     server->SetActiveId("1");
     ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(5.0f, 5.0f, 1.0f), 30.0f));
     ASSERT_TRUE(server->RestoreRobotScene());
-    ExpectNear(savedTorso, Torso()->GetPosition());
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(savedTorso, kTol));
     EXPECT_EQ("", TakeErrors());
 }
 
@@ -278,7 +260,7 @@ TEST_F(TrainServerRobotTest, SaveWithoutAnyRobotLeavesNothingToRestore)
 
     EXPECT_TRUE(server->RestoreRobotScene());
     EXPECT_THAT(TakeErrors(), ::testing::HasSubstr("(TrainServer) RestoreRobotScene: unknown robot part!\n"));
-    ExpectNear(torsoPos, server->GetRobotPartPos(3), 0.0f);
+    EXPECT_THAT(server->GetRobotPartPos(3), VectorNear(torsoPos, 0.0f));
 }
 
 TEST_F(TrainServerRobotTest, BodiesOfAnotherRobotAreNotRestored)
@@ -288,7 +270,7 @@ TEST_F(TrainServerRobotTest, BodiesOfAnotherRobotAreNotRestored)
     server->SetActiveId("2");
     const salt::Vector3f torsoPos = server->GetRobotPartPos(3);
     EXPECT_TRUE(server->RestoreRobotScene());
-    ExpectNear(torsoPos, server->GetRobotPartPos(3), 0.0f);
+    EXPECT_THAT(server->GetRobotPartPos(3), VectorNear(torsoPos, 0.0f));
     EXPECT_EQ(static_cast<int>(RobotBodies(2).size()),
               CountLines(TakeErrors(), "(TrainServer) RestoreRobotScene: unknown robot part!\n"));
 }
@@ -343,12 +325,12 @@ TEST_F(TrainServerRobotTest, MoveFailsWhenOnlyTheTorsoLacksItsBody)
     EXPECT_EQ("(TrainServer) RobotPart 3 Body get failed!\n(TrainServer) Body get failed!\n"
               "(TrainServer) RobotPart 3 Body get failed!\n",
               TakeErrors());
-    ExpectNear(headPos, server->GetRobotPartPos(1), 0.0f);
+    EXPECT_THAT(server->GetRobotPartPos(1), VectorNear(headPos, 0.0f));
 }
 
 TEST_F(TrainServerRobotTest, BallIsReadFromTheFieldScene)
 {
-    ExpectNear(salt::Vector3f(0.0f, 0.0f, 0.042f), server->GetBallPos());
+    EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(0.0f, 0.0f, 0.042f), kTol));
     EXPECT_EQ(Ball(), server->GetBallBody());
     EXPECT_EQ("", TakeErrors());
 }
@@ -362,9 +344,9 @@ TEST_F(TrainServerRobotTest, DropBallPlacesTheBallAtRestWithoutWakingIt)
 
     server->DropBall(salt::Vector3f(2.0f, -3.0f, 0.5f));
 
-    ExpectNear(salt::Vector3f(2.0f, -3.0f, 0.5f), server->GetBallPos(), 0.0f);
-    ExpectNear(salt::Vector3f(), ball->GetVelocity(), 0.0f);
-    ExpectNear(salt::Vector3f(), ball->GetAngularVelocity(), 0.0f);
+    EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(2.0f, -3.0f, 0.5f), 0.0f));
+    EXPECT_THAT(ball->GetVelocity(), VectorNear(salt::Vector3f(), 0.0f));
+    EXPECT_THAT(ball->GetAngularVelocity(), VectorNear(salt::Vector3f(), 0.0f));
     EXPECT_FALSE(ball->IsEnabled());
 }
 
@@ -377,15 +359,15 @@ TEST_F(TrainServerRobotTest, SetBallVelWakesTheBallAndKeepsItsSpin)
     server->SetBallVel(salt::Vector3f(3.0f, 0.0f, 1.0f));
 
     EXPECT_TRUE(ball->IsEnabled());
-    ExpectNear(salt::Vector3f(3.0f, 0.0f, 1.0f), ball->GetVelocity(), 0.0f);
-    ExpectNear(salt::Vector3f(0.0f, 5.0f, 0.0f), ball->GetAngularVelocity(), 0.0f);
-    ExpectNear(salt::Vector3f(0.0f, 0.0f, 0.042f), ball->GetPosition(), 0.0f);
+    EXPECT_THAT(ball->GetVelocity(), VectorNear(salt::Vector3f(3.0f, 0.0f, 1.0f), 0.0f));
+    EXPECT_THAT(ball->GetAngularVelocity(), VectorNear(salt::Vector3f(0.0f, 5.0f, 0.0f), 0.0f));
+    EXPECT_THAT(ball->GetPosition(), VectorNear(salt::Vector3f(0.0f, 0.0f, 0.042f), 0.0f));
 }
 
 TEST_F(TrainServerRobotTest, BallWithoutBodyHasNoPosition)
 {
     Ball()->Unlink();
-    ExpectNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), server->GetBallPos(), 0.0f);
+    EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), 0.0f));
     EXPECT_EQ("(TrainServer) Ball Body get failed!\n", TakeErrors());
 
     // placing and pushing a missing ball change nothing and do not fail
@@ -398,7 +380,7 @@ TEST_F(TrainServerFixture, WithoutSceneThereIsNoBallAndNoRobot)
     CreateTrainServer();
     EXPECT_EQ("", TakeErrors());
 
-    ExpectNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), server->GetBallPos(), 0.0f);
+    EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), 0.0f));
     EXPECT_EQ("(TrainServer) Ball Transform get failed!\n", TakeErrors());
     EXPECT_FALSE(server->GetBallBody());
     EXPECT_EQ("(TrainServer) Ball Transform get failed!\n", TakeErrors());

@@ -1,9 +1,11 @@
 #include "utils/Kinematics.h"
 
+#include "support/SaltMatchers.h"
 #include "utils/MathUtils.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,15 +20,6 @@ using salt::Vector3f;
 
 namespace
 {
-
-const float kPi = 3.14159265f;
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
 
 int FirstLink(bool left)
 {
@@ -120,25 +113,25 @@ TEST_F(KinematicsTest, LinkTableAfterSetUp)
         EXPECT_EQ(link.mother, row.mother);
         EXPECT_EQ(link.child, row.child);
         EXPECT_EQ(link.sister, row.sister);
-        ExpectNear(link.jointAxis, row.axis, 1e-7f);
-        ExpectNear(link.anchor, row.anchor, 1e-7f);
-        ExpectNear(link.relPos, row.relPos, 1e-7f);
+        EXPECT_THAT(link.jointAxis, VectorNear(row.axis, 1e-7f));
+        EXPECT_THAT(link.anchor, VectorNear(row.anchor, 1e-7f));
+        EXPECT_THAT(link.relPos, VectorNear(row.relPos, 1e-7f));
         EXPECT_EQ(link.jointAngle, 0.0f);
     }
 }
 
 TEST_F(KinematicsTest, PosedTableAndDerivedValuesAfterSetUp)
 {
-    ExpectNear(K().GetLink(Kinematics::TORSO).worldPos, Vector3f(0, 0, 0.385f), 1e-7f);
-    ExpectNear(K().GetLink(Kinematics::LTHIGH).worldPos, Vector3f(-0.055f, -0.01f, 0.27f), 1e-6f);
-    ExpectNear(K().GetLink(Kinematics::LANKLE).worldPos, Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f);
-    ExpectNear(K().GetLink(Kinematics::LFOOT).worldPos, Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f);
-    ExpectNear(K().GetLink(Kinematics::RANKLE).worldPos, Vector3f(0.055f, -0.005f, 0.05f), 1e-6f);
+    EXPECT_THAT(K().GetLink(Kinematics::TORSO).worldPos, VectorNear(Vector3f(0, 0, 0.385f), 1e-7f));
+    EXPECT_THAT(K().GetLink(Kinematics::LTHIGH).worldPos, VectorNear(Vector3f(-0.055f, -0.01f, 0.27f), 1e-6f));
+    EXPECT_THAT(K().GetLink(Kinematics::LANKLE).worldPos, VectorNear(Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f));
+    EXPECT_THAT(K().GetLink(Kinematics::LFOOT).worldPos, VectorNear(Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f));
+    EXPECT_THAT(K().GetLink(Kinematics::RANKLE).worldPos, VectorNear(Vector3f(0.055f, -0.005f, 0.05f), 1e-6f));
     EXPECT_NEAR(K().GetThighLength(), 0.120104f, 1e-6f);
     EXPECT_NEAR(K().GetShankLength(), 0.1f, 1e-6f);
-    ExpectNear(K().GetLeftHipOffset(), Vector3f(-0.055f, -0.01f, -0.115f), 1e-6f);
-    ExpectNear(K().GetRightHipOffset(), Vector3f(0.055f, -0.01f, -0.115f), 1e-6f);
-    ExpectNear(K().GetFootAnchor(), Vector3f(0, -0.03f, 0.035f), 1e-7f);
+    EXPECT_THAT(K().GetLeftHipOffset(), VectorNear(Vector3f(-0.055f, -0.01f, -0.115f), 1e-6f));
+    EXPECT_THAT(K().GetRightHipOffset(), VectorNear(Vector3f(0.055f, -0.01f, -0.115f), 1e-6f));
+    EXPECT_THAT(K().GetFootAnchor(), VectorNear(Vector3f(0, -0.03f, 0.035f), 1e-7f));
 
     for (int j = Kinematics::LHIP_1; j <= Kinematics::RFOOT; ++j)
     {
@@ -152,7 +145,7 @@ TEST_F(KinematicsTest, ForwardKinematicsFromNoLinkChangesNothing)
 {
     K().SetJointAngle(Kinematics::LSHANK, -1.0f);
     K().ForwardKinematics(0);
-    ExpectNear(K().GetLink(Kinematics::LANKLE).worldPos, Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f);
+    EXPECT_THAT(K().GetLink(Kinematics::LANKLE).worldPos, VectorNear(Vector3f(-0.055f, -0.005f, 0.05f), 1e-6f));
 }
 
 TEST_F(KinematicsTest, BentKneePutsTheAnkleBehindTheKnee)
@@ -160,9 +153,9 @@ TEST_F(KinematicsTest, BentKneePutsTheAnkleBehindTheKnee)
     K().SetJointAngle(Kinematics::LSHANK, -kPi / 2);
     K().ForwardKinematics(Kinematics::TORSO);
     const Vector3f knee = K().GetLink(Kinematics::LSHANK).worldPos;
-    ExpectNear(K().GetLink(Kinematics::LANKLE).worldPos, knee + Vector3f(0, -0.1f, 0), 1e-6f);
+    EXPECT_THAT(K().GetLink(Kinematics::LANKLE).worldPos, VectorNear(knee + Vector3f(0, -0.1f, 0), 1e-6f));
     // the other leg is untouched
-    ExpectNear(K().GetLink(Kinematics::RANKLE).worldPos, Vector3f(0.055f, -0.005f, 0.05f), 1e-6f);
+    EXPECT_THAT(K().GetLink(Kinematics::RANKLE).worldPos, VectorNear(Vector3f(0.055f, -0.005f, 0.05f), 1e-6f));
 }
 
 TEST_F(KinematicsTest, RoutesRunFromTheHipToTheFoot)
@@ -244,7 +237,7 @@ TEST_F(KinematicsTest, PoseErrorOfATurnIsInTheWorldFrame)
         const Vector3f expected = current.Column(2) * angle;
         const Vector3f rotationError(err[3], err[4], err[5]);
         const bool sameSign = rotationError.Dot(expected) > 0;
-        ExpectNear(rotationError, sameSign ? expected : -expected, 1e-3f);
+        EXPECT_THAT(rotationError, VectorNear(sameSign ? expected : -expected, 1e-3f));
     }
 }
 
@@ -270,7 +263,7 @@ TEST_F(KinematicsTest, FootJacobianStepMovesTheFootAsAsked)
     }
     K().ForwardKinematics(Kinematics::TORSO);
     // relative to the (fixed) torso the foot moves with footVel - torsoVel
-    ExpectNear((K().GetLink(Kinematics::LFOOT).worldPos - start) / dt, footVel - torsoVel, 1e-3f);
+    EXPECT_THAT((K().GetLink(Kinematics::LFOOT).worldPos - start) / dt, VectorNear(footVel - torsoVel, 1e-3f));
 }
 
 // --- closed-form inverse kinematics ---
@@ -400,7 +393,7 @@ TEST_F(KinematicsTest, RoundTripOverAGridOfLegPoses)
                 }
                 // and the foot is where it was asked to be
                 const Kinematics::Link& footLink = K().GetLink(FootLink(left));
-                ExpectNear(footLink.worldPos, foot.Transform(K().GetFootAnchor()), 1e-3f);
+                EXPECT_THAT(footLink.worldPos, VectorNear(foot.Transform(K().GetFootAnchor()), 1e-3f));
                 ++cases;
             }
         }

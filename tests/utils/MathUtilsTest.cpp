@@ -1,5 +1,8 @@
 #include "utils/MathUtils.h"
 
+#include "support/SaltMatchers.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,31 +12,6 @@
 using salt::Matrix;
 using salt::Vector2f;
 using salt::Vector3f;
-
-namespace
-{
-
-const float kPi = 3.14159265f;
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
-
-void ExpectRotationNear(const Matrix& actual, const Matrix& expected, float tolerance)
-{
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 3; ++c)
-        {
-            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
-        }
-    }
-}
-
-} // namespace
 
 // --- rotation helpers ---
 
@@ -66,7 +44,7 @@ TEST(IsIdentityRotationTest, ToleranceIsInclusiveAt0001)
 TEST(RodriguesTest, QuarterTurnAboutZAndZeroFourthRow)
 {
     const Matrix m = Rodrigues(Vector3f(0, 0, 1), kPi / 2);
-    ExpectRotationNear(m, Matrix(0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), 1e-6f);
+    EXPECT_THAT(m, RotationNear(Matrix(0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), 1e-6f));
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(m(3, i), 0.0f) << "fourth row";
@@ -78,9 +56,9 @@ TEST(RodriguesTest, MatchesAxisRotations)
 {
     for (const float angle : {-2.5f, -0.3f, 0.7f, 3.0f})
     {
-        ExpectRotationNear(Rodrigues(Vector3f(1, 0, 0), angle), Matrix::RotationX(angle), 1e-6f);
-        ExpectRotationNear(Rodrigues(Vector3f(0, 1, 0), angle), Matrix::RotationY(angle), 1e-6f);
-        ExpectRotationNear(Rodrigues(Vector3f(0, 0, 1), angle), Matrix::RotationZ(angle), 1e-6f);
+        EXPECT_THAT(Rodrigues(Vector3f(1, 0, 0), angle), RotationNear(Matrix::RotationX(angle), 1e-6f));
+        EXPECT_THAT(Rodrigues(Vector3f(0, 1, 0), angle), RotationNear(Matrix::RotationY(angle), 1e-6f));
+        EXPECT_THAT(Rodrigues(Vector3f(0, 0, 1), angle), RotationNear(Matrix::RotationZ(angle), 1e-6f));
     }
 }
 
@@ -97,7 +75,7 @@ TEST(Rot2OmegaTest, IdentityAndNonRotationsGiveZero)
 
 TEST(Rot2OmegaTest, HalfRadianAboutX)
 {
-    ExpectNear(Rot2Omega(Rodrigues(Vector3f(1, 0, 0), 0.5f)), Vector3f(0.5f, 0, 0), 1e-6f);
+    EXPECT_THAT(Rot2Omega(Rodrigues(Vector3f(1, 0, 0), 0.5f)), VectorNear(Vector3f(0.5f, 0, 0), 1e-6f));
 }
 
 // Inverts Rodrigues over the whole range of angles, half turns included, where the sine
@@ -120,11 +98,11 @@ TEST(Rot2OmegaTest, InvertsRodriguesUpToAHalfTurn)
             {
                 // a half turn about a is the half turn about -a
                 const bool sameSign = omega.Dot(expected) > 0;
-                ExpectNear(omega, sameSign ? expected : -expected, 2e-3f);
+                EXPECT_THAT(omega, VectorNear(sameSign ? expected : -expected, 2e-3f));
             }
             else
             {
-                ExpectNear(omega, expected, 2e-4f);
+                EXPECT_THAT(omega, VectorNear(expected, 2e-4f));
             }
         }
     }
@@ -156,7 +134,7 @@ TEST(InvertRotationTest, GeneralMatrixIsInverted)
              5, 5, 5, 5);
     const Matrix original = m;
     ASSERT_TRUE(InvertRotation(m));
-    ExpectRotationNear(original * m, Matrix(), 1e-6f);
+    EXPECT_THAT(original * m, RotationNear(Matrix(), 1e-6f));
 }
 
 TEST(InvertRotationTest, SingularMatrixIsLeftAlone)

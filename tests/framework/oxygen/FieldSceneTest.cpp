@@ -3,6 +3,7 @@
 #include "oxygen/Ball.h"
 #include "oxygen/Body.h"
 #include "oxygen/SphereCollider.h"
+#include "support/SaltMatchers.h"
 
 #include <gtest/gtest.h>
 

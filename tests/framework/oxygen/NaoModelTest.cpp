@@ -5,7 +5,9 @@
 #include "oxygen/HingeJoint.h"
 #include "oxygen/RubySceneImporter.h"
 #include "oxygen/Space.h"
+#include "support/SaltMatchers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -94,13 +96,6 @@ const std::vector<Hinge> kHinges = {
     {"llj6", "lle6", "lfoot", "lankle", {-0.055f, -0.005f, -0.340f}, {0, 1, 0}, -45, 25},
 };
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance, const std::string& what)
-{
-    EXPECT_NEAR(expected.x(), actual.x(), tolerance) << what;
-    EXPECT_NEAR(expected.y(), actual.y(), tolerance) << what;
-    EXPECT_NEAR(expected.z(), actual.z(), tolerance) << what;
-}
-
 class NaoModelTest : public SceneFixture
 {
 protected:
@@ -175,7 +170,7 @@ TEST_F(NaoModelTest, PartsAreWhereAndAsHeavyAsTheModelSays)
     {
         auto body = PartBody(part.name);
         ASSERT_TRUE(body) << part.name;
-        ExpectNear(aspect + part.position, body->GetPosition(), 1e-6f, part.name);
+        EXPECT_THAT(body->GetPosition(), VectorNear(aspect + part.position, 1e-6f)) << part.name;
         EXPECT_NEAR(part.mass, body->GetMass(), 1e-6f) << part.name;
         total += body->GetMass();
     }
@@ -193,10 +188,12 @@ TEST_F(NaoModelTest, HingesHaveTheModelsAnchorsAxesAndLimits)
         auto joint = PartJoint(hinge.child);
         ASSERT_TRUE(joint) << hinge.child;
         const Vector3f childPos = PartBody(hinge.child)->GetPosition();
-        ExpectNear(aspect + hinge.anchor, joint->GetWorldAnchor(Joint::BI_FIRST), 1e-6f, hinge.perceptor);
+        EXPECT_THAT(joint->GetWorldAnchor(Joint::BI_FIRST), VectorNear(aspect + hinge.anchor, 1e-6f))
+            << hinge.perceptor;
         // as the world model reads it: on the first body, in the frame of the joint node
-        ExpectNear(aspect + hinge.anchor - childPos, joint->GetAnchor(Joint::BI_FIRST), 1e-6f, hinge.perceptor);
-        ExpectNear(hinge.axis.Normalized(), joint->GetAxis(), 1e-6f, hinge.perceptor);
+        EXPECT_THAT(joint->GetAnchor(Joint::BI_FIRST), VectorNear(aspect + hinge.anchor - childPos, 1e-6f))
+            << hinge.perceptor;
+        EXPECT_THAT(joint->GetAxis(), VectorNear(hinge.axis.Normalized(), 1e-6f)) << hinge.perceptor;
         EXPECT_EQ(PartBody(hinge.child), joint->GetBody(Joint::BI_FIRST)) << hinge.perceptor;
         EXPECT_EQ(PartBody(hinge.parent), joint->GetBody(Joint::BI_SECOND)) << hinge.perceptor;
         EXPECT_NEAR(hinge.min * kDegToRad, joint->GetLowStop(), 1e-6f) << hinge.perceptor;

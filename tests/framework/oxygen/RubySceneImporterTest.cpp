@@ -4,6 +4,7 @@
 #include "oxygen/BoxCollider.h"
 #include "oxygen/HingeJoint.h"
 #include "oxygen/RubySceneImporter.h"
+#include "support/SaltMatchers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,9 @@
 #include "oxygen/PlaneCollider.h"
 #include "oxygen/SimulationServer.h"
 #include "oxygen/Space.h"
+#include "support/SaltMatchers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,15 +25,6 @@ using oxygen::Joint;
 using oxygen::PlaneCollider;
 using oxygen::Transform;
 using salt::Vector3f;
-
-constexpr float kPi = 3.14159265358979f;
-
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
-{
-    EXPECT_NEAR(expected.x(), actual.x(), tolerance);
-    EXPECT_NEAR(expected.y(), actual.y(), tolerance);
-    EXPECT_NEAR(expected.z(), actual.z(), tolerance);
-}
 
 class SceneGraphTest : public SceneFixture
 {
@@ -72,9 +65,9 @@ TEST_F(SceneGraphTest, WorldPoseComposesTheTransformsAbove)
     auto leaf = Add<Transform>("oxygen/Transform", "leaf", inner);
     leaf->SetLocalPos(Vector3f(1, 0, 0));
 
-    ExpectNear(Vector3f(2, 2, 3), inner->GetWorldTransform().Pos(), 1e-6f);
+    EXPECT_THAT(inner->GetWorldTransform().Pos(), VectorNear(Vector3f(2, 2, 3), 1e-6f));
     // the inner frame is turned by 90 degrees: its x is the world's y
-    ExpectNear(Vector3f(2, 3, 3), leaf->GetWorldTransform().Pos(), 1e-6f);
+    EXPECT_THAT(leaf->GetWorldTransform().Pos(), VectorNear(Vector3f(2, 3, 3), 1e-6f));
 }
 
 TEST_F(SceneGraphTest, TransformFollowsItsBody)
@@ -87,18 +80,18 @@ TEST_F(SceneGraphTest, TransformFollowsItsBody)
     child->SetLocalPos(Vector3f(0, 0, 0.5f));
 
     // the body starts where its Transform is
-    ExpectNear(Vector3f(1, 0, 1), body->GetPosition(), 1e-6f);
+    EXPECT_THAT(body->GetPosition(), VectorNear(Vector3f(1, 0, 1), 1e-6f));
 
     body->SetPosition(Vector3f(5, 6, 7));
     body->SetRotation(salt::Matrix::RotationX(kPi / 2));
-    ExpectNear(Vector3f(5, 6, 7), part->GetWorldTransform().Pos(), 1e-6f);
-    ExpectNear(Vector3f(5, 6, 6), part->GetLocalTransform().Pos(), 1e-6f);
+    EXPECT_THAT(part->GetWorldTransform().Pos(), VectorNear(Vector3f(5, 6, 7), 1e-6f));
+    EXPECT_THAT(part->GetLocalTransform().Pos(), VectorNear(Vector3f(5, 6, 6), 1e-6f));
     // the child's z is turned onto the world's -y
-    ExpectNear(Vector3f(5, 5.5f, 7), child->GetWorldTransform().Pos(), 1e-5f);
+    EXPECT_THAT(child->GetWorldTransform().Pos(), VectorNear(Vector3f(5, 5.5f, 7), 1e-5f));
 
     // moving the Transform moves its body
     part->SetLocalPos(Vector3f(0, 0, 2));
-    ExpectNear(Vector3f(0, 0, 3), body->GetPosition(), 1e-6f);
+    EXPECT_THAT(body->GetPosition(), VectorNear(Vector3f(0, 0, 3), 1e-6f));
 }
 
 TEST_F(SceneGraphTest, BodyMassFromShapes)
@@ -193,7 +186,7 @@ TEST_F(SceneGraphTest, BoxDroppedOnTheGroundComesToRestOnIt)
 
     Simulate(2.0f);
 
-    ExpectNear(Vector3f(0.3f, 0.4f, 0.05f), body->GetPosition(), 2e-3f);
+    EXPECT_THAT(body->GetPosition(), VectorNear(Vector3f(0.3f, 0.4f, 0.05f), 2e-3f));
     EXPECT_LT(body->GetVelocity().Length(), 1e-3f);
     // the ground carries the box's weight
     Vector3f force;
@@ -202,7 +195,7 @@ TEST_F(SceneGraphTest, BoxDroppedOnTheGroundComesToRestOnIt)
         force += contact.force;
         EXPECT_NEAR(0.0f, contact.position.z(), 2e-3f);
     }
-    ExpectNear(Vector3f(0, 0, 2.0f * 9.81f), force, 0.05f);
+    EXPECT_THAT(force, VectorNear(Vector3f(0, 0, 2.0f * 9.81f), 0.05f));
 }
 
 TEST_F(SceneGraphTest, ColliderWithoutABodyIsAStaticObstacle)
@@ -311,9 +304,9 @@ TEST_F(HingeJointTest, AnchorIsGivenAndReadInTheFrameOfTheJointNode)
     ASSERT_TRUE(joint->SetAnchor(Vector3f(0, 0, 0.5f)));
     ASSERT_TRUE(joint->SetAxis(Vector3f(1, 0, 0)));
 
-    ExpectNear(Vector3f(1, 2, 10), joint->GetWorldAnchor(Joint::BI_FIRST), 1e-6f);
-    ExpectNear(Vector3f(0, 0, 0.5f), joint->GetAnchor(Joint::BI_FIRST), 1e-6f);
-    ExpectNear(Vector3f(0, 0, 0.5f), joint->GetAnchor(Joint::BI_SECOND), 1e-6f);
+    EXPECT_THAT(joint->GetWorldAnchor(Joint::BI_FIRST), VectorNear(Vector3f(1, 2, 10), 1e-6f));
+    EXPECT_THAT(joint->GetAnchor(Joint::BI_FIRST), VectorNear(Vector3f(0, 0, 0.5f), 1e-6f));
+    EXPECT_THAT(joint->GetAnchor(Joint::BI_SECOND), VectorNear(Vector3f(0, 0, 0.5f), 1e-6f));
     EXPECT_EQ(upper, joint->GetBody(Joint::BI_SECOND));
 }
 

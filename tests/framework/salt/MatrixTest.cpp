@@ -1,5 +1,7 @@
 #include "salt/Matrix.h"
+#include "support/SaltMatchers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,24 +13,7 @@ namespace
 {
 
 const float kHalfPi = 1.5707963f;
-
-void ExpectNear(const Matrix& actual, const Matrix& expected, float tolerance = 1e-6f)
-{
-    for (int r = 0; r < 4; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-        {
-            EXPECT_NEAR(actual(r, c), expected(r, c), tolerance) << "element (" << r << ", " << c << ")";
-        }
-    }
-}
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-6f)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
+const float kTolerance = 1e-6f;
 
 // A pose with a rotation about a skew axis and a translation, for inversion tests.
 Matrix SkewPose()
@@ -58,14 +43,14 @@ TEST(MatrixTest, StorageIsColumnByColumn)
 TEST(MatrixTest, DefaultIsIdentityAndSettersWriteTheirElements)
 {
     Matrix m;
-    ExpectNear(m, Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), 0);
+    EXPECT_THAT(m, MatrixNear(Matrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), 0));
     m.SetPos(Vector3f(7, 8, 9));
     m.SetRow(0, Vector3f(1, 2, 3));
     m.SetColumn(2, Vector3f(4, 5, 6));
-    ExpectNear(m, Matrix(1, 2, 4, 7,
-                         0, 1, 5, 8,
-                         0, 0, 6, 9,
-                         0, 0, 0, 1), 0);
+    EXPECT_THAT(m, MatrixNear(Matrix(1, 2, 4, 7,
+                                     0, 1, 5, 8,
+                                     0, 0, 6, 9,
+                                     0, 0, 0, 1), 0));
 }
 
 TEST(MatrixTest, ProductIsFull4x4)
@@ -78,37 +63,38 @@ TEST(MatrixTest, ProductIsFull4x4)
                    0, 1, 0, 3,
                    4, 0, 1, 0,
                    0, 5, 0, 1);
-    ExpectNear(a * b, Matrix(13, 22, 5, 10,
-                             33, 46, 17, 26,
-                             53, 70, 29, 42,
-                             73, 94, 41, 58), 0);
+    EXPECT_THAT(a * b, MatrixNear(Matrix(13, 22, 5, 10,
+                                         33, 46, 17, 26,
+                                         53, 70, 29, 42,
+                                         73, 94, 41, 58), 0));
     Matrix c = a;
     c *= b;
-    ExpectNear(c, a * b, 0);
+    EXPECT_THAT(c, MatrixNear(a * b, 0));
 }
 
 TEST(MatrixTest, AxisRotationsAreRightHanded)
 {
-    ExpectNear(Matrix::RotationX(kHalfPi).Rotate(Vector3f(0, 1, 0)), Vector3f(0, 0, 1));
-    ExpectNear(Matrix::RotationY(kHalfPi).Rotate(Vector3f(0, 0, 1)), Vector3f(1, 0, 0));
-    ExpectNear(Matrix::RotationZ(kHalfPi).Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0));
+    EXPECT_THAT(Matrix::RotationX(kHalfPi).Rotate(Vector3f(0, 1, 0)), VectorNear(Vector3f(0, 0, 1), kTolerance));
+    EXPECT_THAT(Matrix::RotationY(kHalfPi).Rotate(Vector3f(0, 0, 1)), VectorNear(Vector3f(1, 0, 0), kTolerance));
+    EXPECT_THAT(Matrix::RotationZ(kHalfPi).Rotate(Vector3f(1, 0, 0)), VectorNear(Vector3f(0, 1, 0), kTolerance));
 }
 
 TEST(MatrixTest, TransformRotatesThenTranslates)
 {
     const Matrix m = Matrix::Translation(Vector3f(1, 2, 3)) * Matrix::RotationZ(kHalfPi);
-    ExpectNear(m.Transform(Vector3f(1, 0, 0)), Vector3f(1, 3, 3));
-    ExpectNear(m * Vector3f(1, 0, 0), Vector3f(1, 3, 3));
-    ExpectNear(m.Rotate(Vector3f(1, 0, 0)), Vector3f(0, 1, 0));
-    ExpectNear(m.InverseRotate(Vector3f(0, 1, 0)), Vector3f(1, 0, 0));
+    EXPECT_THAT(m.Transform(Vector3f(1, 0, 0)), VectorNear(Vector3f(1, 3, 3), kTolerance));
+    EXPECT_THAT(m * Vector3f(1, 0, 0), VectorNear(Vector3f(1, 3, 3), kTolerance));
+    EXPECT_THAT(m.Rotate(Vector3f(1, 0, 0)), VectorNear(Vector3f(0, 1, 0), kTolerance));
+    EXPECT_THAT(m.InverseRotate(Vector3f(0, 1, 0)), VectorNear(Vector3f(1, 0, 0), kTolerance));
 }
 
 TEST(MatrixTest, RigidInverseUndoesThePose)
 {
     const Matrix m = SkewPose();
-    ExpectNear(m.RigidInverse() * m, Matrix());
-    ExpectNear(m * m.RigidInverse(), Matrix());
-    ExpectNear(m.RigidInverse().Transform(m.Transform(Vector3f(-4, 5, 0.5f))), Vector3f(-4, 5, 0.5f), 1e-5f);
+    EXPECT_THAT(m.RigidInverse() * m, MatrixNear(Matrix(), kTolerance));
+    EXPECT_THAT(m * m.RigidInverse(), MatrixNear(Matrix(), kTolerance));
+    EXPECT_THAT(m.RigidInverse().Transform(m.Transform(Vector3f(-4, 5, 0.5f))),
+                VectorNear(Vector3f(-4, 5, 0.5f), 1e-5f));
 }
 
 TEST(MatrixTest, RigidInverseKeepsTheFourthRow)
@@ -132,5 +118,5 @@ TEST(MatrixTest, RotationInverseIsTheTransposedRotationOnly)
     }
     Matrix rotation = m;
     rotation.SetPos(Vector3f());
-    ExpectNear(inverse * rotation, Matrix());
+    EXPECT_THAT(inverse * rotation, MatrixNear(Matrix(), kTolerance));
 }

@@ -1,5 +1,6 @@
 #include "salt/Vector2f.h"
 #include "salt/Vector3f.h"
+#include "support/SaltMatchers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
 #include "SoccerFixture.h"
 
+#include "support/SaltMatchers.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -8,13 +11,6 @@ namespace
 using salt::Vector3f;
 
 constexpr float kTolerance = 1e-4f;
-
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = kTolerance)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
-    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
-    EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
 
 class InitBeamTest : public SoccerFixture
 {
@@ -52,26 +48,26 @@ TEST_F(InitBeamTest, InitPutsTheRobotAtItsTeamsStartFacingTheOpponentGoal)
     const Vector3f headOffset = head->GetWorldTransform().Pos() - Torso()->GetPosition();
 
     Act("(init (teamname Zarvon3D)(unum 7))");
-    ExpectNear(Torso()->GetPosition(), Vector3f(-14.2f, 9.2f, 0.4f));
-    ExpectNear(Forward(), Vector3f(1, 0, 0));
-    ExpectNear(head->GetWorldTransform().Pos() - Torso()->GetPosition(), headOffset);
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(Vector3f(-14.2f, 9.2f, 0.4f), kTolerance));
+    EXPECT_THAT(Forward(), VectorNear(Vector3f(1, 0, 0), kTolerance));
+    EXPECT_THAT(head->GetWorldTransform().Pos() - Torso()->GetPosition(), VectorNear(headOffset, kTolerance));
     EXPECT_EQ(gameState->GetAgentInfo(*gameControl->GetAgentAspect(kId))->unum, 7);
 
     ConnectPlayer(2, Vector3f(3, -1, 1.5f));
     Act("(init (unum 0)(teamname Opp))", 2);
-    ExpectNear(Torso(2)->GetPosition(), Vector3f(14.2f, 9.2f, 0.4f));
-    ExpectNear(Forward(2), Vector3f(-1, 0, 0));
+    EXPECT_THAT(Torso(2)->GetPosition(), VectorNear(Vector3f(14.2f, 9.2f, 0.4f), kTolerance));
+    EXPECT_THAT(Forward(2), VectorNear(Vector3f(-1, 0, 0), kTolerance));
 
     ConnectPlayer(3, Vector3f(6, -1, 1.5f));
     Act("(init (unum 0)(teamname Opp))", 3);
-    ExpectNear(Torso(3)->GetPosition(), Vector3f(14.2f, 8.0f, 0.4f));
+    EXPECT_THAT(Torso(3)->GetPosition(), VectorNear(Vector3f(14.2f, 8.0f, 0.4f), kTolerance));
 }
 
 TEST_F(InitBeamTest, RefusedInitLeavesTheRobotWhereItIs)
 {
     Act("(init (unum 12)(teamname Zarvon3D))");
     Act("(init (unum 1))");
-    ExpectNear(Torso()->GetPosition(), Vector3f(0, -1, 1.5f));
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(Vector3f(0, -1, 1.5f), kTolerance));
     EXPECT_FALSE(gameState->GetAgentInfo(*gameControl->GetAgentAspect(kId)));
 }
 
@@ -79,7 +75,7 @@ TEST_F(InitBeamTest, BeamPlacesTheRobotInItsTeamsFrameAtRest)
 {
     // no beam before init
     Act("(beam -5 1 0)");
-    ExpectNear(Torso()->GetPosition(), Vector3f(0, -1, 1.5f));
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(Vector3f(0, -1, 1.5f), kTolerance));
 
     Act("(init (unum 0)(teamname Zarvon3D))");
     ConnectPlayer(2, Vector3f(3, -1, 1.5f));
@@ -104,11 +100,11 @@ TEST_F(InitBeamTest, BeamPlacesTheRobotInItsTeamsFrameAtRest)
     {
         SCOPED_TRACE(c.command);
         Act(c.command, c.id);
-        ExpectNear(Torso(c.id)->GetPosition(), c.position);
-        ExpectNear(Forward(c.id), c.forward);
+        EXPECT_THAT(Torso(c.id)->GetPosition(), VectorNear(c.position, kTolerance));
+        EXPECT_THAT(Forward(c.id), VectorNear(c.forward, kTolerance));
         auto foot = Get<oxygen::Transform>("/usr/scene/AgentAspect" + std::to_string(c.id) + "/spacenao/lfoot");
-        ExpectNear(foot->GetBody()->GetVelocity(), Vector3f());
-        ExpectNear(foot->GetBody()->GetAngularVelocity(), Vector3f());
+        EXPECT_THAT(foot->GetBody()->GetVelocity(), VectorNear(Vector3f(), kTolerance));
+        EXPECT_THAT(foot->GetBody()->GetAngularVelocity(), VectorNear(Vector3f(), kTolerance));
     }
 }
 
@@ -126,7 +122,8 @@ TEST_F(InitBeamTest, BeamWorksOnlyBeforeKickOffAndAfterGoals)
         Act("(beam -1 -1 0)");
         gameState->SetPlayMode(mode);
         Act("(beam -3 2 0)");
-        ExpectNear(Torso()->GetPosition(), beams ? Vector3f(-3, 2, 0.4f) : Vector3f(-1, -1, 0.4f));
+        EXPECT_THAT(Torso()->GetPosition(),
+                    VectorNear(beams ? Vector3f(-3, 2, 0.4f) : Vector3f(-1, -1, 0.4f), kTolerance));
         gameState->SetPlayMode(oxygen::PM_BEFORE_KICK_OFF);
     }
 }
@@ -139,7 +136,7 @@ TEST_F(InitBeamTest, UnreadableBeamIsIgnored)
     {
         SCOPED_TRACE(command);
         Act(command);
-        ExpectNear(Torso()->GetPosition(), start);
+        EXPECT_THAT(Torso()->GetPosition(), VectorNear(start, kTolerance));
     }
 }
 
