@@ -2,29 +2,16 @@
 // against what each message says.
 
 #include "WorldModelHarness.h"
+#include "support/FixtureMessages.h"
 #include "support/SaltMatchers.h"
 
 #include <gmock/gmock.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 
 namespace
 {
-const std::string kCaptures = std::string(ZARVON_SHARED_DIR) + "/fixtures/real-server/";
-
-std::vector<std::string> ReadMessages(const std::string& path)
-{
-    std::vector<std::string> messages;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
-    {
-        messages.push_back(line);
-    }
-    return messages;
-}
-
 salt::Vector3f Vec(const std::smatch& match, int first)
 {
     return salt::Vector3f(std::stof(match[first]), std::stof(match[first + 1]), std::stof(match[first + 2]));
@@ -49,10 +36,10 @@ class WorldModelRealServerTest : public WorldModelTest, public ::testing::WithPa
 protected:
     void SetUp() override
     {
-        mMessages = ReadMessages(kCaptures + GetParam() + "/agent_Zarvon3D_1.perceptions.txt");
+        mMessages = ReadFixtureMessages(RealServerPerceptions(GetParam()));
         if (mMessages.empty())
         {
-            GTEST_SKIP() << "no captured messages under " << kCaptures << GetParam();
+            GTEST_SKIP() << "no captured messages under " << RealServerDir() / GetParam();
         }
         SetupField();
     }
