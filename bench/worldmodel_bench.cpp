@@ -1,9 +1,8 @@
 #include "agent/WorldModel.h"
-#include "oxygen/SexpParser.h"
 #include "support/FixtureMessages.h"
+#include "support/WorldModelSetup.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
-#include "zeitgeist/ScriptServer.h"
 #include "zeitgeist/Zeitgeist.h"
 
 #include <benchmark/benchmark.h>
@@ -20,18 +19,8 @@ namespace
 std::shared_ptr<WorldModel> MakeWorldModel(zeitgeist::Core& core, std::ostream& sink, unsigned mask)
 {
     core.GetLogServer()->AddStream(&sink, mask);
-    core.RegisterClassObject(std::make_shared<oxygen::Class_BaseParser>(), "oxygen/");
-    core.RegisterClassObject(std::make_shared<oxygen::Class_SexpParser>(), "/");
-    core.RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
-    auto wm = std::dynamic_pointer_cast<WorldModel>(core.New("zarvon/WorldModel"));
-    core.Install(wm, "/sys/server/zarvon1/worldmodel");
-    auto script = core.GetScriptServer();
-    script->CreateVariable("Soccer.FieldLength", 30.0f);
-    script->CreateVariable("Soccer.FieldWidth", 20.0f);
-    script->CreateVariable("Soccer.GoalWidth", 2.1f);
-    script->CreateVariable("Soccer.GoalDepth", 0.6f);
-    script->CreateVariable("Soccer.GoalHeight", 0.8f);
-    wm->SetupFieldInfo();
+    auto wm = InstallWorldModel(core);
+    SetupField(core, *wm);
     return wm;
 }
 

@@ -1,9 +1,8 @@
 #include "WorldModelHarness.h"
 
-#include "oxygen/SexpParser.h"
+#include "support/WorldModelSetup.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
-#include "zeitgeist/ScriptServer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,25 +23,18 @@ std::string Fixed(double value, int decimals)
 WorldModelTest::WorldModelTest() : mCore(mZeitgeist.GetCore())
 {
     mCore->GetLogServer()->AddStream(&mErrors, zeitgeist::LogServer::eError);
-    // the plugin registry does this in the program
-    mCore->RegisterClassObject(std::make_shared<oxygen::Class_BaseParser>(), "oxygen/");
-    mCore->RegisterClassObject(std::make_shared<oxygen::Class_SexpParser>(), "/");
-    mCore->RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
-    mWM = std::dynamic_pointer_cast<WorldModel>(mCore->New("zarvon/WorldModel"));
-    mCore->Install(mWM, "/sys/server/zarvon1/worldmodel");
+    mWM = InstallWorldModel(*mCore);
 }
 
 void WorldModelTest::SetupField(float length, float width, float goalWidth, float goalDepth, float goalHeight)
 {
-    auto script = mCore->GetScriptServer();
-    script->CreateVariable("Soccer.FieldLength", length);
-    script->CreateVariable("Soccer.FieldWidth", width);
-    script->CreateVariable("Soccer.GoalWidth", goalWidth);
-    script->CreateVariable("Soccer.GoalDepth", goalDepth);
-    script->CreateVariable("Soccer.GoalHeight", goalHeight);
-    script->CreateVariable("Soccer.PenaltyLength", 1.8f);
-    script->CreateVariable("Soccer.PenaltyWidth", 3.9f);
-    mWM->SetupFieldInfo();
+    FieldSizes sizes;
+    sizes.length = length;
+    sizes.width = width;
+    sizes.goalWidth = goalWidth;
+    sizes.goalDepth = goalDepth;
+    sizes.goalHeight = goalHeight;
+    ::SetupField(*mCore, *mWM, sizes);
 }
 
 void WorldModelTest::UpdateAtNextCycle(const std::string& body)

@@ -4,6 +4,7 @@
 
 #include "WorldModelHarness.h"
 #include "support/SaltMatchers.h"
+#include "support/WorldModelSetup.h"
 #include "support/TrainServerFixture.h"
 
 #include "oxygen/Body.h"
@@ -93,16 +94,8 @@ class WorldModelRobotTest : public RobotSceneFixture
 protected:
     WorldModelRobotTest()
     {
-        core->RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
-        wm = std::dynamic_pointer_cast<WorldModel>(core->New("zarvon/WorldModel"));
-        core->Install(wm, ServerPath + TeamWord + "1/worldmodel");
-        const auto script = core->GetScriptServer();
-        script->CreateVariable("Soccer.FieldLength", 30.0f);
-        script->CreateVariable("Soccer.FieldWidth", 20.0f);
-        script->CreateVariable("Soccer.GoalWidth", 2.1f);
-        script->CreateVariable("Soccer.GoalDepth", 0.6f);
-        script->CreateVariable("Soccer.GoalHeight", 0.8f);
-        wm->SetupFieldInfo();
+        wm = InstallWorldModel(*core);
+        SetupField(*core, *wm);
     }
 
     salt::Matrix ScenePose(const std::string& partName) const

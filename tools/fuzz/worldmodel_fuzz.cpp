@@ -2,9 +2,7 @@
 // sanitizers see every reader of the server's input: predicates of any shape,
 // numbers at the edges of their types, vision of any geometry.
 #include "agent/WorldModel.h"
-#include "oxygen/SexpParser.h"
-#include "zeitgeist/Core.h"
-#include "zeitgeist/ScriptServer.h"
+#include "support/WorldModelSetup.h"
 #include "zeitgeist/Zeitgeist.h"
 
 #include <cstddef>
@@ -22,18 +20,8 @@ public:
     FuzzWorld()
     {
         auto core = mZeitgeist.GetCore();
-        core->RegisterClassObject(std::make_shared<oxygen::Class_BaseParser>(), "oxygen/");
-        core->RegisterClassObject(std::make_shared<oxygen::Class_SexpParser>(), "/");
-        core->RegisterClassObject(std::make_shared<Class_WorldModel>(), "zarvon/");
-        mWorldModel = std::dynamic_pointer_cast<WorldModel>(core->New("zarvon/WorldModel"));
-        core->Install(mWorldModel, "/sys/server/zarvon1/worldmodel");
-        auto script = core->GetScriptServer();
-        script->CreateVariable("Soccer.FieldLength", 30.0f);
-        script->CreateVariable("Soccer.FieldWidth", 20.0f);
-        script->CreateVariable("Soccer.GoalWidth", 2.1f);
-        script->CreateVariable("Soccer.GoalDepth", 0.6f);
-        script->CreateVariable("Soccer.GoalHeight", 0.8f);
-        mWorldModel->SetupFieldInfo();
+        mWorldModel = InstallWorldModel(*core);
+        SetupField(*core, *mWorldModel);
     }
 
     WorldModel& Get() { return *mWorldModel; }
