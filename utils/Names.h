@@ -13,6 +13,12 @@ inline const std::string ScenePath = "/usr/scene/";
 /** Name of the system's class directory and first part of the agent's directory name. */
 inline const std::string TeamWord = "zarvon";
 
+// Node names of the agent's components under the agent's directory, as their
+// siblings look them up.
+inline const std::string WorldModelNodeName = "worldmodel";
+inline const std::string TacticNodeName = "tactic";
+inline const std::string KinematicsNodeName = "kinematics";
+
 // Action names; an action name is also the node name of the skill that carries it out.
 inline const std::string TurnActionName = "turn";
 inline const std::string KickActionName = "kick";
