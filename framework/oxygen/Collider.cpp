@@ -21,12 +21,24 @@ zeitgeist::ScriptValue setBounce(zeitgeist::Object* obj, const zeitgeist::Parame
     static_cast<Collider*>(obj)->SetBounce(bounce);
     return true;
 }
+
+zeitgeist::ScriptValue setSoftERP(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)
+{
+    float erp;
+    if (!in.ReadExactly(erp) || erp < 0.0f || erp > 1.0f)
+    {
+        return false;
+    }
+    static_cast<Collider*>(obj)->SetSoftERP(erp);
+    return true;
+}
 } // namespace
 
 void Class_Collider::DefineClass()
 {
     AddBaseClass("zeitgeist/Leaf");
     AddFunction("setBounce", &setBounce);
+    AddFunction("setSoftERP", &setSoftERP);
 }
 
 Collider::~Collider()

@@ -38,6 +38,7 @@ public:
 
     const ContactSurface& GetSurface() const { return mSurface; }
     void SetBounce(float bounce) { mSurface.bounce = bounce; }
+    void SetSoftERP(float erp) { mSurface.softERP = erp; }
 
 protected:
     /** Creates the ODE geometry in space, with the current size. */
@@ -52,7 +53,7 @@ private:
     ContactSurface mSurface;
 };
 
-/** Script functions of every collider: setBounce(restitution). */
+/** Script functions of every collider: setBounce(restitution), setSoftERP(erp). */
 class Class_Collider : public zeitgeist::Class
 {
 public:

@@ -7,8 +7,9 @@
 namespace oxygen
 {
 
-/** How a collider's contacts behave. The defaults are the robot's: no bounce,
- *  soft ERP 0.6, soft CFM 1e-4, force-dependent slip 5e-3, unlimited friction. */
+/** How a collider's contacts behave. The defaults are the field's: no bounce,
+ *  soft ERP 0.6, soft CFM 1e-4, force-dependent slip 5e-3, unlimited friction.
+ *  The robot's colliders lower the ERP (see the robot's scene file). */
 struct ContactSurface
 {
     float friction = std::numeric_limits<float>::infinity();

@@ -11,7 +11,8 @@ void HingeEffector::Realize(const Predicate& action)
 {
     auto joint = std::dynamic_pointer_cast<HingeJoint>(GetParent());
     float velocity = 0.0f;
-    if (!joint || !Predicate::GetValue(Predicate::Iterator(action.GetParameters()), velocity))
+    if (!joint || !Predicate::GetValue(Predicate::Iterator(action.GetParameters()), velocity) ||
+        !joint->IsInsideLimits())
     {
         return;
     }

@@ -9,7 +9,9 @@ namespace oxygen
 /** Drives the hinge joint it sits in: "(NAME V)" sets the motor's target velocity
  *  to V rad/s, limited to the joint's maximum speed (HingeJoint::SetMaxSpeed; a
  *  joint without one does not move). The velocity holds until the next command,
- *  as on the league's server. Unreadable values are ignored. */
+ *  as on the league's server. As there, a command that finds the joint at or
+ *  beyond one of its stops is dropped: the joint keeps its previous velocity.
+ *  Unreadable values are ignored. */
 class HingeEffector : public Effector
 {
 public:

@@ -111,6 +111,12 @@ float HingeJoint::GetRate() const
     return GetODEJoint() ? static_cast<float>(dJointGetHingeAngleRate(GetODEJoint())) : 0.0f;
 }
 
+bool HingeJoint::IsInsideLimits() const
+{
+    const float angle = GetAngle();
+    return angle > GetLowStop() && angle < GetHighStop();
+}
+
 void HingeJoint::SetParameter(int parameter, float value)
 {
     if (GetODEJoint() != nullptr)

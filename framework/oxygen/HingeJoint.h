@@ -31,6 +31,8 @@ public:
     /** The angle (rad) and its rate (rad/s). */
     float GetAngle() const;
     float GetRate() const;
+    /** Whether the angle lies strictly between the low and the high stop. */
+    bool IsInsideLimits() const;
 
     /** The fastest the joint's motor may be told to turn (rad/s); kept for the joint's effector. */
     void SetMaxSpeed(float speed) { mMaxSpeed = speed; }

@@ -99,6 +99,44 @@ TEST_F(AgentAspectTest, UnknownOrUnreadableActionsChangeNothing)
     EXPECT_FLOAT_EQ(head->GetMotorVelocity(), -0.5f);
 }
 
+TEST_F(AgentAspectTest, CommandThatFindsTheJointAtItsStopIsDroppedForGood)
+{
+    ConnectRobot(kId, Vector3f(0, 0, 2));
+    auto knee = Joint("rshank");
+    ASSERT_TRUE(knee);
+    // straighten the knee into its +1 degree stop, off which it bounces
+    Run(5, "(rle4 1.0)");
+    if (knee->IsInsideLimits())
+    {
+        Cycle();
+    }
+    ASSERT_FALSE(knee->IsInsideLimits()) << knee->GetAngle() * kRadToDeg;
+
+    // a single command back, realised while the knee is beyond its stop, is lost:
+    // the knee keeps pushing into the stop
+    Cycle("(rle4 -1.0)");
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        EXPECT_FLOAT_EQ(knee->GetMotorVelocity(), 1.0f) << "cycle " << cycle;
+        EXPECT_NEAR(knee->GetAngle() * kRadToDeg, 0.5f, 1.0f) << "cycle " << cycle;
+        Cycle();
+    }
+
+    // sent every cycle, the command gets through in the first cycle that finds
+    // the knee strictly inside its limits, and the knee bends away from the stop
+    int sent = 0;
+    for (; sent < 10 && knee->GetMotorVelocity() > 0.0f; ++sent)
+    {
+        const bool inside = knee->IsInsideLimits();
+        Cycle("(rle4 -1.0)");
+        EXPECT_EQ(knee->GetMotorVelocity() < 0.0f, inside) << "command " << sent;
+    }
+    ASSERT_LT(sent, 10) << "the knee never came back inside its limits";
+    const float released = knee->GetAngle();
+    Run(10);
+    EXPECT_NEAR(knee->GetAngle() - released, -10 * 0.02f, 0.01f);
+}
+
 TEST_F(AgentAspectTest, AgentsAreDrivenSeparately)
 {
     ConnectRobot(1, Vector3f(0, 0, 2));
@@ -134,10 +172,12 @@ TEST_F(AgentAspectTest, FootForceIsReportedOnlyInContact)
     EXPECT_NEAR(lc[2], -0.01f, 0.005f);
     EXPECT_LT(std::fabs(lc[0]), 0.04f);
     EXPECT_LT(std::fabs(lc[1]), 0.08f);
-    // the right foot's report follows its last hinge, as the tree orders them
+    // each foot's report comes between its last two hinges, as the league's server sends it
     const std::string text = parser->Generate(*standing);
-    EXPECT_LT(text.find("(HJ (n rlj6)"), text.find("(FRP (n rf)"));
-    EXPECT_LT(text.find("(FRP (n rf)"), text.find("(HJ (n llj1)"));
+    EXPECT_LT(text.find("(HJ (n rlj5)"), text.find("(FRP (n rf)"));
+    EXPECT_LT(text.find("(FRP (n rf)"), text.find("(HJ (n rlj6)"));
+    EXPECT_LT(text.find("(HJ (n llj5)"), text.find("(FRP (n lf)"));
+    EXPECT_LT(text.find("(FRP (n lf)"), text.find("(HJ (n llj6)"));
 }
 
 TEST_F(AgentAspectTest, FailedImportLeavesTheAspectEmpty)

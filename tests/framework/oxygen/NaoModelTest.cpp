@@ -223,7 +223,10 @@ TEST_F(NaoModelTest, TreeHasTheShapeTheSystemLooksUp)
     for (const char* part : {"body", "neck", "head", "rupperarm", "rlowerarm", "llowerarm", "rthigh", "rshank",
                              "rfoot", "lfoot"})
     {
-        EXPECT_TRUE(Get<Transform>(kRobot + part)->FindChildOfType<oxygen::Collider>()) << part;
+        auto collider = Get<Transform>(kRobot + part)->FindChildOfType<oxygen::Collider>();
+        ASSERT_TRUE(collider) << part;
+        // softer than the field: the league's server meets the ground this way
+        EXPECT_FLOAT_EQ(0.4f, collider->GetSurface().softERP) << part;
     }
 }
 

@@ -143,6 +143,8 @@ TEST_F(SceneGraphTest, ScriptFunctionsTakeExactlyTheirArguments)
         {body, "setAngularDrag", {0.5f, 0.5f}, false},
         {collider, "setBounce", {0.5f}, true},
         {collider, "setBounce", {1.5f}, false},
+        {collider, "setSoftERP", {0.4f}, true},
+        {collider, "setSoftERP", {-0.1f}, false},
         {joint, "setMaxSpeed", {2.0f}, true},
         {joint, "setMaxSpeed", {-1.0f}, false},
         {joint, "setMaxSpeed", {}, false},
