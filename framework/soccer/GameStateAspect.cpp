@@ -62,6 +62,14 @@ int GameStateAspect::GetScore(ETeamIndex side) const
     return mScores[side];
 }
 
+void GameStateAspect::AddGoal(ETeamIndex side)
+{
+    if (side != TI_NONE)
+    {
+        ++mScores[side];
+    }
+}
+
 float GameStateAspect::GetSimulationTime() const
 {
     auto core = GetCore();

@@ -89,6 +89,8 @@ public:
     /** The game time in seconds. */
     float GetTime();
     int GetScore(ETeamIndex side) const;
+    /** Counts a goal for that side; nothing for TI_NONE. */
+    void AddGoal(ETeamIndex side);
 
     /** Enters an agent as the server's init does: the first team name becomes left,
      *  the second right, a third is refused; unum 0 takes the lowest free number,

@@ -92,6 +92,16 @@ TEST_F(GameStateAspectTest, GameTimeStandsStillBeforeKickOffAndRunsOtherwise)
     EXPECT_NEAR(gameState->GetTime(), 0.2f, 1e-4f);
 }
 
+TEST_F(GameStateAspectTest, GoalsCountPerSide)
+{
+    gameState->AddGoal(oxygen::TI_LEFT);
+    gameState->AddGoal(oxygen::TI_RIGHT);
+    gameState->AddGoal(oxygen::TI_LEFT);
+    gameState->AddGoal(oxygen::TI_NONE);
+    EXPECT_EQ(gameState->GetScore(oxygen::TI_LEFT), 2);
+    EXPECT_EQ(gameState->GetScore(oxygen::TI_RIGHT), 1);
+}
+
 TEST_F(GameStateAspectTest, PlayModesAreNamedAsTheServerWritesThem)
 {
     EXPECT_EQ(gameState->GetPlayMode(), oxygen::PM_BEFORE_KICK_OFF);

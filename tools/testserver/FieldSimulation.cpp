@@ -1,0 +1,196 @@
+#include "FieldSimulation.h"
+
+#include "oxygen/AgentAspect.h"
+#include "oxygen/Ball.h"
+#include "oxygen/Body.h"
+#include "oxygen/Collider.h"
+#include "oxygen/GameControlServer.h"
+#include "oxygen/Scene.h"
+#include "oxygen/SimulationServer.h"
+#include "oxygen/Transform.h"
+#include "soccer/VisionPerceptor.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+namespace testserver
+{
+
+namespace
+{
+const std::string kScenePath = "/usr/scene";
+/** The robot scene's torso: the Transform "body" in the robot's space "spacenao". */
+const std::string kRobotSpace = "spacenao";
+const std::string kTorso = "body";
+/** Ball contacts below this height are with the ground. */
+constexpr float kGroundContactHeight = 0.01f;
+/** A ball contact counts as a robot's touch when one of its bodies' centres is this close to it (m). */
+constexpr float kTouchReach = 0.25f;
+
+/** Calls visit on every descendant of node of class T. */
+template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, Visit&& visit)
+{
+    for (const auto& child : node.GetChildren())
+    {
+        if (auto typed = std::dynamic_pointer_cast<T>(child))
+        {
+            visit(typed);
+        }
+        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
+        {
+            ForEachBelow<T>(*childNode, visit);
+        }
+    }
+}
+
+} // namespace
+
+FieldSimulation::FieldSimulation() : Spark("../../"), mPlugin(GetZeitgeist())
+{
+    mReady = Init(0, nullptr);
+    // the framework's notes would drown the server's own; warnings and errors stay
+    GetLog().RemoveStream(&std::cout);
+    mSimulation = GetSimulationServer();
+    mGameControl = mSimulation ? mSimulation->GetGameControlServer() : nullptr;
+    mGameState = oxygen::GameStateAspect::Find(*GetCore());
+    auto scene = std::dynamic_pointer_cast<oxygen::Scene>(GetCore()->Get(kScenePath));
+    auto ball = scene ? scene->FindChildOfType<oxygen::Ball>() : nullptr;
+    mBall = ball ? ball->GetBody() : nullptr;
+    mBallCollider = ball ? ball->FindChildOfType<oxygen::Collider>() : nullptr;
+    mReady = mReady && mGameControl && mGameState && mBall && mBallCollider;
+    if (!mReady)
+    {
+        GetLog().Error() << "(FieldSimulation) ERROR: the field did not start\n";
+    }
+}
+
+bool FieldSimulation::AddRobot(int id, const std::string& robotScene)
+{
+    if (!mGameControl->AgentConnect(id))
+    {
+        return false;
+    }
+    auto aspect = mGameControl->GetAgentAspect(id);
+    aspect->SetLocalPos(kSceneStart);
+    if (!aspect->ImportScene(robotScene, zeitgeist::ParameterList()))
+    {
+        mGameControl->AgentDisappear(id);
+        return false;
+    }
+    // the league's cameras measure with noise
+    ForEachBelow<oxygen::VisionPerceptor>(*aspect, [](const auto& vision) { vision->SetNoise(true); });
+    return true;
+}
+
+void FieldSimulation::RemoveRobot(int id)
+{
+    mGameControl->AgentDisappear(id);
+}
+
+std::shared_ptr<oxygen::PredicateList> FieldSimulation::Parse(const std::string& text) const
+{
+    auto actions = mGameControl->GetParser()->Parse(text);
+    return actions ? actions : std::make_shared<oxygen::PredicateList>();
+}
+
+void FieldSimulation::Realize(int id, const oxygen::PredicateList& actions)
+{
+    if (auto aspect = mGameControl->GetAgentAspect(id))
+    {
+        aspect->RealizeActions(actions);
+    }
+}
+
+void FieldSimulation::Step()
+{
+    mSimulation->Cycle();
+}
+
+std::string FieldSimulation::Perceive(int id)
+{
+    auto aspect = mGameControl->GetAgentAspect(id);
+    return aspect ? mGameControl->GetParser()->Generate(*aspect->QueryPerceptors()) : std::string();
+}
+
+float FieldSimulation::GetTime() const
+{
+    return mSimulation->GetTime();
+}
+
+salt::Vector3f FieldSimulation::GetBallPos() const
+{
+    return mBall->GetPosition();
+}
+
+salt::Vector3f FieldSimulation::GetBallVel() const
+{
+    return mBall->GetVelocity();
+}
+
+void FieldSimulation::PlaceBall(const salt::Vector3f& pos, const salt::Vector3f& vel)
+{
+    mBall->SetPosition(pos);
+    mBall->SetVelocity(vel);
+    mBall->SetAngularVelocity(salt::Vector3f());
+    mBall->Enable();
+}
+
+std::vector<int> FieldSimulation::FindBallTouchers(const std::vector<int>& ids) const
+{
+    auto scene = std::dynamic_pointer_cast<oxygen::Scene>(GetCore()->Get(kScenePath));
+    std::vector<int> touchers;
+    for (const oxygen::ContactPoint& contact : scene->GetContacts(*mBallCollider))
+    {
+        if (contact.position.z() < kGroundContactHeight)
+        {
+            continue;
+        }
+        int nearest = -1;
+        float nearestDistance = kTouchReach;
+        for (int id : ids)
+        {
+            for (const auto& body : GetBodies(id))
+            {
+                const float distance = (body->GetPosition() - contact.position).Length();
+                if (distance < nearestDistance)
+                {
+                    nearest = id;
+                    nearestDistance = distance;
+                }
+            }
+        }
+        if (nearest >= 0 && std::find(touchers.begin(), touchers.end(), nearest) == touchers.end())
+        {
+            touchers.push_back(nearest);
+        }
+    }
+    return touchers;
+}
+
+std::vector<std::shared_ptr<oxygen::Body>> FieldSimulation::GetBodies(int id) const
+{
+    std::vector<std::shared_ptr<oxygen::Body>> bodies;
+    if (auto aspect = mGameControl->GetAgentAspect(id))
+    {
+        ForEachBelow<oxygen::Body>(*aspect, [&bodies](const auto& body) { bodies.push_back(body); });
+    }
+    return bodies;
+}
+
+std::optional<FieldSimulation::Robot> FieldSimulation::GetRobot(int id) const
+{
+    auto aspect = mGameControl->GetAgentAspect(id);
+    auto space = aspect ? std::dynamic_pointer_cast<zeitgeist::Node>(aspect->GetChild(kRobotSpace)) : nullptr;
+    auto torso = space ? std::dynamic_pointer_cast<oxygen::Transform>(space->GetChild(kTorso)) : nullptr;
+    auto body = torso ? torso->GetBody() : nullptr;
+    if (!body)
+    {
+        return std::nullopt;
+    }
+    return Robot{body->GetPosition(), body->GetRotation(), mGameState->GetAgentInfo(*aspect)};
+}
+
+} // namespace testserver

@@ -1,0 +1,91 @@
+#ifndef TESTSERVER_FIELDSIMULATION_H
+#define TESTSERVER_FIELDSIMULATION_H
+
+#include "oxygen/PredicateList.h"
+#include "plugin/Plugin.h"
+#include "salt/Matrix.h"
+#include "salt/Vector3f.h"
+#include "soccer/GameStateAspect.h"
+#include "spark/Spark.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oxygen
+{
+class AgentAspect;
+class Body;
+class Collider;
+class GameControlServer;
+class SimulationServer;
+} // namespace oxygen
+
+namespace testserver
+{
+
+/** The in-process soccer field that the test server serves: the framework's
+ *  field scene, game state and robots, one robot per agent id. */
+class FieldSimulation : public spark::Spark
+{
+public:
+    /** Where a robot stands from its scene command until its init places it. */
+    inline static const salt::Vector3f kSceneStart{0.0f, -1.0f, 1.5f};
+    static constexpr float kBallRadius = 0.042f;
+
+    /** A robot as the ground truth sees it. */
+    struct Robot
+    {
+        salt::Vector3f torso;
+        /** Torso rotation: its column 1 is the robot's forward direction, column 2 its up axis. */
+        salt::Matrix rotation;
+        /** Team, unum and side once its init was accepted. */
+        std::optional<oxygen::GameStateAspect::AgentInfo> info;
+    };
+
+    FieldSimulation();
+
+    /** False when the framework or the field failed to start (reported on standard error). */
+    bool IsReady() const { return mReady; }
+
+    /** Builds agent id's robot from the robot scene; false (logged) when it could not. */
+    bool AddRobot(int id, const std::string& robotScene);
+    /** Removes the robot; its uniform number becomes free. */
+    void RemoveRobot(int id);
+
+    /** The commands of an agent's message; empty when it does not parse. */
+    std::shared_ptr<oxygen::PredicateList> Parse(const std::string& text) const;
+    void Realize(int id, const oxygen::PredicateList& actions);
+    /** One cycle: physics and the clock. */
+    void Step();
+    /** The agent's perception message of this cycle. */
+    std::string Perceive(int id);
+
+    float GetTime() const;
+    oxygen::GameStateAspect& GetGameState() const { return *mGameState; }
+
+    salt::Vector3f GetBallPos() const;
+    salt::Vector3f GetBallVel() const;
+    /** Puts the ball at pos, at rest. */
+    void PlaceBall(const salt::Vector3f& pos, const salt::Vector3f& vel = salt::Vector3f());
+    /** The robots (of those ids) that touched the ball in the last step. */
+    std::vector<int> FindBallTouchers(const std::vector<int>& ids) const;
+
+    std::optional<Robot> GetRobot(int id) const;
+
+private:
+    std::vector<std::shared_ptr<oxygen::Body>> GetBodies(int id) const;
+
+    plugin::Plugin mPlugin;
+    bool mReady = false;
+    std::shared_ptr<oxygen::SimulationServer> mSimulation;
+    std::shared_ptr<oxygen::GameControlServer> mGameControl;
+    std::shared_ptr<oxygen::GameStateAspect> mGameState;
+    std::shared_ptr<oxygen::Body> mBall;
+    std::shared_ptr<oxygen::Collider> mBallCollider;
+};
+
+} // namespace testserver
+
+#endif

@@ -1,0 +1,85 @@
+#include "GameSummary.h"
+
+#include "Json.h"
+
+#include <cmath>
+#include <iomanip>
+
+namespace testserver
+{
+
+void GameSummary::Add(const CycleRecord& cycle)
+{
+    mTime = cycle.gameTime;
+    mPlayMode = cycle.playMode;
+    mScoreLeft = cycle.scoreLeft;
+    mScoreRight = cycle.scoreRight;
+    for (const RobotRecord& robot : cycle.robots)
+    {
+        const bool known = mRobots.count(robot.id) != 0;
+        RobotTotals& totals = mRobots[robot.id];
+        if (!robot.team.empty())
+        {
+            totals.team = robot.team;
+            totals.side = robot.side;
+            totals.unum = robot.unum;
+        }
+        ++totals.cycles;
+        if (robot.fallen)
+        {
+            totals.timeLying += mStep;
+            totals.falls += totals.fallen ? 0 : 1;
+        }
+        totals.fallen = robot.fallen;
+        totals.touches += robot.touchedBall ? 1 : 0;
+        const float stride = std::hypot(robot.torso.x() - totals.lastTorso.x(), robot.torso.y() - totals.lastTorso.y());
+        if (known && std::isfinite(stride) && stride < kMaxStride)
+        {
+            totals.distance += stride;
+        }
+        totals.lastTorso = robot.torso;
+    }
+}
+
+void GameSummary::Print(std::ostream& out) const
+{
+    out << "game time " << std::fixed << std::setprecision(2) << mTime << " s, " << mPlayMode << ", score "
+        << mScoreLeft << ":" << mScoreRight << "\n";
+    out << "  id team             side  unum cycles falls lying(s) walked(m) touches\n";
+    for (const auto& [id, robot] : mRobots)
+    {
+        out << "  " << std::setw(2) << id << " " << std::left << std::setw(16)
+            << (robot.team.empty() ? "-" : robot.team.substr(0, 16)) << " " << std::setw(5)
+            << (robot.side.empty() ? "-" : robot.side) << std::right << " " << std::setw(4) << robot.unum << " "
+            << std::setw(6) << robot.cycles << " " << std::setw(5) << robot.falls << " " << std::setw(8)
+            << robot.timeLying << " " << std::setw(9) << robot.distance << " " << std::setw(7) << robot.touches
+            << "\n";
+    }
+}
+
+void GameSummary::WriteJson(std::ostream& out) const
+{
+    out << "{\"gameTime\":";
+    WriteJsonNumber(out, mTime);
+    out << ",\"playMode\":";
+    WriteJsonString(out, mPlayMode);
+    out << ",\"goals\":[" << mScoreLeft << "," << mScoreRight << "],\"robots\":[";
+    bool first = true;
+    for (const auto& [id, robot] : mRobots)
+    {
+        out << (first ? "" : ",") << "{\"id\":" << id << ",\"team\":";
+        WriteJsonString(out, robot.team);
+        out << ",\"side\":";
+        WriteJsonString(out, robot.side);
+        out << ",\"unum\":" << robot.unum << ",\"cycles\":" << robot.cycles << ",\"falls\":" << robot.falls
+            << ",\"timeLying\":";
+        WriteJsonNumber(out, robot.timeLying);
+        out << ",\"distance\":";
+        WriteJsonNumber(out, robot.distance);
+        out << ",\"touches\":" << robot.touches << "}";
+        first = false;
+    }
+    out << "]}";
+}
+
+} // namespace testserver

@@ -1,0 +1,56 @@
+#ifndef TESTSERVER_GAMESUMMARY_H
+#define TESTSERVER_GAMESUMMARY_H
+
+#include "CycleRecord.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace testserver
+{
+
+/** What happened to each robot over the game, gathered cycle by cycle. */
+class GameSummary
+{
+public:
+    /** One cycle longer than this much horizontal travel (m) is a beam, not a step. */
+    static constexpr float kMaxStride = 0.5f;
+
+    struct RobotTotals
+    {
+        std::string team;
+        std::string side;
+        int unum = 0;
+        int cycles = 0;
+        int falls = 0;
+        float timeLying = 0.0f;
+        float distance = 0.0f;
+        int touches = 0;
+        bool fallen = false;
+        salt::Vector3f lastTorso;
+    };
+
+    explicit GameSummary(float step) : mStep(step) {}
+
+    void Add(const CycleRecord& cycle);
+
+    /** The table for a person. */
+    void Print(std::ostream& out) const;
+    /** One JSON object. */
+    void WriteJson(std::ostream& out) const;
+
+    const std::map<int, RobotTotals>& GetRobots() const { return mRobots; }
+
+private:
+    float mStep;
+    float mTime = 0.0f;
+    std::string mPlayMode;
+    int mScoreLeft = 0;
+    int mScoreRight = 0;
+    std::map<int, RobotTotals> mRobots;
+};
+
+} // namespace testserver
+
+#endif

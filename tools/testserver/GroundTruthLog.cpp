@@ -1,0 +1,71 @@
+#include "GroundTruthLog.h"
+
+#include "GameSummary.h"
+#include "Json.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace testserver
+{
+
+bool GroundTruthLog::Open(const std::string& path, std::string& error)
+{
+    mFile.open(path, std::ios::out | std::ios::trunc);
+    if (!mFile)
+    {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void GroundTruthLog::Write(const CycleRecord& cycle)
+{
+    if (!IsOpen())
+    {
+        return;
+    }
+    mFile << "{\"time\":";
+    WriteJsonNumber(mFile, cycle.time);
+    mFile << ",\"gameTime\":";
+    WriteJsonNumber(mFile, cycle.gameTime);
+    mFile << ",\"playMode\":";
+    WriteJsonString(mFile, cycle.playMode);
+    mFile << ",\"score\":[" << cycle.scoreLeft << "," << cycle.scoreRight << "],\"ball\":{\"pos\":";
+    WriteJsonVector(mFile, cycle.ballPos);
+    mFile << ",\"vel\":";
+    WriteJsonVector(mFile, cycle.ballVel);
+    mFile << "},\"robots\":[";
+    bool first = true;
+    for (const RobotRecord& robot : cycle.robots)
+    {
+        mFile << (first ? "" : ",") << "{\"id\":" << robot.id << ",\"team\":";
+        WriteJsonString(mFile, robot.team);
+        mFile << ",\"side\":";
+        WriteJsonString(mFile, robot.side);
+        mFile << ",\"unum\":" << robot.unum << ",\"pos\":";
+        WriteJsonVector(mFile, robot.torso);
+        mFile << ",\"heading\":";
+        WriteJsonNumber(mFile, robot.heading);
+        mFile << ",\"height\":";
+        WriteJsonNumber(mFile, robot.torso.z());
+        mFile << ",\"fallen\":" << (robot.fallen ? "true" : "false") << "}";
+        first = false;
+    }
+    mFile << "]}\n";
+}
+
+void GroundTruthLog::WriteSummary(const GameSummary& summary)
+{
+    if (!IsOpen())
+    {
+        return;
+    }
+    mFile << "{\"summary\":";
+    summary.WriteJson(mFile);
+    mFile << "}\n";
+    mFile.flush();
+}
+
+} // namespace testserver

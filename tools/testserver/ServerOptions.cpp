@@ -1,0 +1,124 @@
+#include "ServerOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace testserver
+{
+
+namespace
+{
+bool ReadNumber(const std::string& text, double low, double high, double& out)
+{
+    if (text.empty())
+    {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(out) && out >= low && out <= high;
+}
+
+bool ReadPort(const std::string& text, std::uint16_t& port)
+{
+    double value = 0;
+    if (!ReadNumber(text, 0, 65535, value) || value != std::floor(value))
+    {
+        return false;
+    }
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+bool ReadTeamName(const std::string& text, std::string& name)
+{
+    // a name goes into every perception unquoted: one word of plain characters
+    if (text.empty() || text.size() > 64)
+    {
+        return false;
+    }
+    for (const char c : text)
+    {
+        if (c <= ' ' || c > '~' || c == '(' || c == ')')
+        {
+            return false;
+        }
+    }
+    name = text;
+    return true;
+}
+} // namespace
+
+std::string Usage()
+{
+    return "usage: zarvon3d-testserver [options]\n"
+           "  --port N            agent port on 127.0.0.1 (3100; 0: any free port)\n"
+           "  --opponent-port N   port for the second team's agents (3101)\n"
+           "  --control-port N    port for (playMode NAME), (kickOff Left|Right),\n"
+           "                      (ball (pos X Y Z)(vel X Y Z)) and (killsim) (3200)\n"
+           "  --opponent NAME     team name of the agents on the opponent port (Opponent)\n"
+           "  --kickoff-delay S   simulated seconds from the first init to the kick-off;\n"
+           "                      negative: kick-off on command only (3)\n"
+           "  --duration S        simulated seconds to run after the first robot; 0: until\n"
+           "                      stopped (0)\n"
+           "  --realtime          one cycle per 20 ms of wall-clock time, instead of as fast\n"
+           "                      as the agents answer\n"
+           "  --timeout MS        how long a cycle waits for an agent's answer (1000)\n"
+           "  --log FILE          ground truth: one JSON line per cycle and the summary\n"
+           "  --help              this text\n";
+}
+
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error)
+{
+    ServerOptions options;
+    double number = 0;
+    using Reader = std::function<bool(const std::string&)>;
+    const std::map<std::string, Reader> valued = {
+        {"--port", [&](const std::string& v) { return ReadPort(v, options.agentPort); }},
+        {"--opponent-port", [&](const std::string& v) { return ReadPort(v, options.opponentPort); }},
+        {"--control-port", [&](const std::string& v) { return ReadPort(v, options.controlPort); }},
+        {"--opponent", [&](const std::string& v) { return ReadTeamName(v, options.opponentTeam); }},
+        {"--kickoff-delay",
+         [&](const std::string& v) { return ReadNumber(v, -1e6, 1e6, number) && (options.kickOffDelay = number, true); }},
+        {"--duration",
+         [&](const std::string& v) { return ReadNumber(v, 0, 1e6, number) && (options.duration = number, true); }},
+        {"--timeout",
+         [&](const std::string& v) {
+             return ReadNumber(v, 1, 600000, number) && (options.answerTimeoutMs = static_cast<int>(number), true);
+         }},
+        {"--log", [&](const std::string& v) { return !v.empty() && (options.logFile = v, true); }},
+    };
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--help")
+        {
+            options.help = true;
+        }
+        else if (option == "--realtime")
+        {
+            options.realTime = true;
+        }
+        else if (auto found = valued.find(option); found != valued.end())
+        {
+            if (i + 1 >= argc || !found->second(argv[i + 1]))
+            {
+                error = option + " needs a valid value";
+                return std::nullopt;
+            }
+            ++i;
+        }
+        else
+        {
+            error = "unknown option " + option;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace testserver

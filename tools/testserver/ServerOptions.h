@@ -1,0 +1,40 @@
+#ifndef TESTSERVER_SERVEROPTIONS_H
+#define TESTSERVER_SERVEROPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace testserver
+{
+
+/** The test server's command line. */
+struct ServerOptions
+{
+    std::uint16_t agentPort = 3100;
+    /** Agents here play for the second team, named opponentTeam whatever their init says. */
+    std::uint16_t opponentPort = 3101;
+    /** Play mode, kick-off, ball and stop commands. */
+    std::uint16_t controlPort = 3200;
+    std::string opponentTeam = "Opponent";
+    /** Simulated seconds from the first accepted init to the kick-off; negative: on command only. */
+    float kickOffDelay = 3.0f;
+    /** Simulated seconds from the first robot to the end of the run; 0: until stopped. */
+    float duration = 0.0f;
+    /** Pace cycles by the wall clock instead of by the agents' answers. */
+    bool realTime = false;
+    /** How long a cycle waits for an agent's answer (wall-clock milliseconds). */
+    int answerTimeoutMs = 1000;
+    /** Ground-truth JSON lines; empty: none. */
+    std::string logFile;
+    bool help = false;
+};
+
+/** The options of argv; nullopt with error set on a bad command line. */
+std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error);
+
+std::string Usage();
+
+} // namespace testserver
+
+#endif

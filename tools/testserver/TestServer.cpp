@@ -1,0 +1,504 @@
+#include "TestServer.h"
+
+#include "FieldSimulation.h"
+#include "oxygen/SensorFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace testserver
+{
+
+namespace
+{
+volatile std::sig_atomic_t gStopRequested = 0;
+
+constexpr auto kCycle = std::chrono::milliseconds(20);
+/** A real-time server that fell this far behind the clock starts counting afresh. */
+constexpr auto kMaxLag = std::chrono::milliseconds(100);
+const std::string kHeteroScene = "rsg/agent/nao/nao_hetero.rsg";
+/** A torso whose up axis leans further than 60 degrees from the vertical is lying. */
+constexpr float kMinUprightness = 0.5f;
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
+}
+
+std::optional<oxygen::EPlayMode> FindPlayMode(const std::string& name)
+{
+    for (int mode = 0; mode < oxygen::PM_COUNT; ++mode)
+    {
+        if (oxygen::GameStateAspect::GetPlayModeName(static_cast<oxygen::EPlayMode>(mode)) == name)
+        {
+            return static_cast<oxygen::EPlayMode>(mode);
+        }
+    }
+    return std::nullopt;
+}
+
+bool ReadVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
+{
+    oxygen::Predicate::Iterator iter;
+    return command.FindParameter(iter, key) && oxygen::Predicate::AdvanceValue(iter, v.x()) &&
+           oxygen::Predicate::AdvanceValue(iter, v.y()) && oxygen::Predicate::AdvanceValue(iter, v.z());
+}
+} // namespace
+
+TestServer::TestServer(const ServerOptions& options, FieldSimulation& field)
+    : mOptions(options), mField(field), mReferee(field, options.kickOffDelay),
+      mSummary(std::chrono::duration<float>(kCycle).count())
+{
+}
+
+void TestServer::RequestStop(int)
+{
+    gStopRequested = 1;
+}
+
+bool TestServer::Start(std::string& error)
+{
+    if (!mAgentListener.Open(mOptions.agentPort, error) || !mOpponentListener.Open(mOptions.opponentPort, error) ||
+        !mControlListener.Open(mOptions.controlPort, error))
+    {
+        return false;
+    }
+    return mOptions.logFile.empty() || mLog.Open(mOptions.logFile, error);
+}
+
+void TestServer::Run()
+{
+    std::cout << "zarvon3d-testserver: agents on 127.0.0.1:" << GetAgentPort() << ", team " << mOptions.opponentTeam
+              << " on port " << GetOpponentPort() << ", control on port " << GetControlPort() << ", "
+              << (mOptions.realTime ? "real-time" : "fast") << " pacing" << std::endl;
+    auto tick = Clock::now();
+    while (gStopRequested == 0 && !mKilled && !DurationPassed())
+    {
+        RunCycle();
+        const bool waitForAgents =
+            !mOptions.realTime && std::any_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
+                return entry.second.perceived;
+            });
+        if (waitForAgents)
+        {
+            Serve(Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs), true);
+            tick = Clock::now();
+            continue;
+        }
+        // real time, or nobody to wait for: one cycle per 20 ms of the clock
+        tick += kCycle;
+        if (Clock::now() - tick > kMaxLag)
+        {
+            tick = Clock::now();
+        }
+        Serve(tick, false);
+    }
+    Finish();
+}
+
+void TestServer::RunCycle()
+{
+    for (auto& [id, agent] : mAgents)
+    {
+        if (agent.hasRobot)
+        {
+            mField.Realize(id, agent.ready);
+        }
+        agent.ready = std::move(agent.received);
+        agent.received = oxygen::PredicateList();
+    }
+    mField.Step();
+
+    std::vector<int> robots;
+    for (const auto& [id, agent] : mAgents)
+    {
+        if (agent.hasRobot)
+        {
+            robots.push_back(id);
+        }
+    }
+    if (!robots.empty() && !mFirstRobotTime)
+    {
+        mFirstRobotTime = mField.GetTime();
+    }
+    const std::vector<int> touchers = mField.FindBallTouchers(robots);
+    std::vector<oxygen::ETeamIndex> touchSides;
+    for (int id : touchers)
+    {
+        const auto robot = mField.GetRobot(id);
+        if (robot && robot->info)
+        {
+            touchSides.push_back(robot->info->side);
+        }
+    }
+    mReferee.Update(touchSides);
+    ReportEntries();
+
+    const CycleRecord record = Record(touchers);
+    mSummary.Add(record);
+    mLog.Write(record);
+
+    for (int id : robots)
+    {
+        Agent& agent = mAgents[id];
+        agent.perceived = agent.link->Send(mField.Perceive(id));
+        agent.answered = false;
+        if (!agent.perceived)
+        {
+            std::cout << "agent " << id << " does not take its messages: dropped" << std::endl;
+            mDropped.push_back(id);
+        }
+    }
+    for (int id : mDropped)
+    {
+        Drop(id);
+    }
+    mDropped.clear();
+}
+
+void TestServer::ReportEntries()
+{
+    const oxygen::EPlayMode mode = mField.GetGameState().GetPlayMode();
+    if (mode != mLastPlayMode)
+    {
+        std::cout << "play mode " << oxygen::GameStateAspect::GetPlayModeName(mode) << " at game time "
+                  << mField.GetGameState().GetTime() << std::endl;
+        mLastPlayMode = mode;
+    }
+    for (auto& [id, agent] : mAgents)
+    {
+        if (agent.hasRobot && !agent.entered)
+        {
+            const auto robot = mField.GetRobot(id);
+            if (robot && robot->info)
+            {
+                agent.entered = true;
+                std::cout << "agent " << id << " plays for " << robot->info->teamName << " as "
+                          << oxygen::GameStateAspect::GetSideName(robot->info->side) << " " << robot->info->unum
+                          << std::endl;
+            }
+        }
+    }
+}
+
+CycleRecord TestServer::Record(const std::vector<int>& touchers)
+{
+    oxygen::GameStateAspect& gameState = mField.GetGameState();
+    CycleRecord record;
+    record.time = mField.GetTime();
+    record.gameTime = gameState.GetTime();
+    record.playMode = oxygen::GameStateAspect::GetPlayModeName(gameState.GetPlayMode());
+    record.scoreLeft = gameState.GetScore(oxygen::TI_LEFT);
+    record.scoreRight = gameState.GetScore(oxygen::TI_RIGHT);
+    record.ballPos = mField.GetBallPos();
+    record.ballVel = mField.GetBallVel();
+    for (const auto& [id, agent] : mAgents)
+    {
+        const auto robot = agent.hasRobot ? mField.GetRobot(id) : std::nullopt;
+        if (!robot)
+        {
+            continue;
+        }
+        RobotRecord entry;
+        entry.id = id;
+        if (robot->info)
+        {
+            entry.team = robot->info->teamName;
+            entry.side = oxygen::GameStateAspect::GetSideName(robot->info->side);
+            entry.unum = robot->info->unum;
+        }
+        entry.torso = robot->torso;
+        const salt::Vector3f forward = robot->rotation.Column(1);
+        entry.heading = oxygen::ToDegrees(std::atan2(forward.y(), forward.x()));
+        entry.fallen = robot->rotation.Column(2).z() < kMinUprightness;
+        entry.touchedBall = std::find(touchers.begin(), touchers.end(), id) != touchers.end();
+        record.robots.push_back(entry);
+    }
+    return record;
+}
+
+bool TestServer::AllAnswered() const
+{
+    return std::all_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
+        const Agent& agent = entry.second;
+        return !agent.perceived || agent.answered || agent.late;
+    });
+}
+
+void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
+{
+    std::vector<pollfd> fds;
+    std::vector<int> owners;
+    // owners: -1, -2, -3 the listeners, a positive id an agent, 0 the control peers (looked up by descriptor)
+    for (;;)
+    {
+        if (gStopRequested != 0 || mKilled || (untilAnswered && AllAnswered()))
+        {
+            return;
+        }
+        const int timeout = MillisecondsUntil(deadline);
+        if (timeout == 0)
+        {
+            break;
+        }
+        fds.clear();
+        owners.clear();
+        for (const auto* listener : {&mAgentListener, &mOpponentListener, &mControlListener})
+        {
+            fds.push_back({listener->GetDescriptor(), POLLIN, 0});
+        }
+        for (const auto& [id, agent] : mAgents)
+        {
+            const short events = POLLIN | (agent.link->HasBacklog() ? POLLOUT : 0);
+            fds.push_back({agent.link->GetDescriptor(), events, 0});
+            owners.push_back(id);
+        }
+        for (const auto& [descriptor, control] : mControls)
+        {
+            fds.push_back({descriptor, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), timeout) <= 0)
+        {
+            continue;
+        }
+        if (fds[0].revents != 0)
+        {
+            Accept(mAgentListener, false, false);
+        }
+        if (fds[1].revents != 0)
+        {
+            Accept(mOpponentListener, true, false);
+        }
+        if (fds[2].revents != 0)
+        {
+            Accept(mControlListener, false, true);
+        }
+        std::size_t slot = 3;
+        for (int id : owners)
+        {
+            const pollfd& fd = fds[slot++];
+            auto found = mAgents.find(id);
+            if (found == mAgents.end() || fd.revents == 0)
+            {
+                continue;
+            }
+            if ((fd.revents & POLLOUT) != 0 && !found->second.link->Flush())
+            {
+                mDropped.push_back(id);
+                continue;
+            }
+            if ((fd.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            {
+                ReadAgent(id, found->second);
+            }
+        }
+        for (; slot < fds.size(); ++slot)
+        {
+            auto found = mControls.find(fds[slot].fd);
+            std::vector<std::string> messages;
+            if (fds[slot].revents == 0 || found == mControls.end())
+            {
+                continue;
+            }
+            const bool open = found->second->Receive(messages);
+            for (const std::string& message : messages)
+            {
+                HandleControlMessage(message);
+            }
+            if (!open)
+            {
+                mControls.erase(found);
+            }
+        }
+        for (int id : mDropped)
+        {
+            Drop(id);
+        }
+        mDropped.clear();
+    }
+    if (untilAnswered)
+    {
+        for (auto& [id, agent] : mAgents)
+        {
+            if (agent.perceived && !agent.answered && !agent.late)
+            {
+                agent.late = true;
+                std::cout << "agent " << id << " did not answer in time: no longer waited for" << std::endl;
+            }
+        }
+    }
+}
+
+void TestServer::Accept(const Listener& listener, bool secondTeam, bool control)
+{
+    for (int descriptor = listener.Accept(); descriptor >= 0; descriptor = listener.Accept())
+    {
+        if (mAgents.size() + mControls.size() >= kMaxPeers)
+        {
+            close(descriptor);
+            std::cout << "connection refused: " << kMaxPeers << " peers are connected" << std::endl;
+            continue;
+        }
+        if (control)
+        {
+            mControls[descriptor] = std::make_unique<Connection>(descriptor);
+            continue;
+        }
+        Agent& agent = mAgents[++mLastId];
+        agent.link = std::make_unique<Connection>(descriptor);
+        agent.secondTeam = secondTeam;
+        std::cout << "agent " << mLastId << " connected" << (secondTeam ? " for " + mOptions.opponentTeam : "")
+                  << std::endl;
+    }
+}
+
+void TestServer::ReadAgent(int id, Agent& agent)
+{
+    std::vector<std::string> messages;
+    const int skippedBefore = agent.link->GetSkippedMessages();
+    const bool open = agent.link->Receive(messages);
+    if (agent.link->GetSkippedMessages() != skippedBefore)
+    {
+        std::cout << "agent " << id << " sent a message longer than " << Connection::kMaxPayload
+                  << " bytes: skipped" << std::endl;
+    }
+    for (const std::string& message : messages)
+    {
+        HandleAgentMessage(id, agent, message);
+    }
+    if (!open)
+    {
+        mDropped.push_back(id);
+    }
+}
+
+void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& text)
+{
+    agent.answered = true;
+    agent.late = false;
+    const auto commands = mField.Parse(text);
+    if (!agent.hasRobot)
+    {
+        // the rest of the message that builds the robot finds no effectors yet
+        for (const oxygen::Predicate& command : *commands)
+        {
+            if (command.GetName() != "scene")
+            {
+                continue;
+            }
+            const auto scene = RobotSceneOf(command);
+            agent.hasRobot = scene && mField.AddRobot(id, *scene);
+            if (!agent.hasRobot)
+            {
+                std::cout << "agent " << id << ": scene refused (served: " << kRobotScene << ")" << std::endl;
+            }
+            return;
+        }
+        return;
+    }
+    for (const oxygen::Predicate& command : *commands)
+    {
+        if (command.GetName() == "scene")
+        {
+            continue;
+        }
+        agent.received.AddPredicate() =
+            agent.secondTeam && command.GetName() == "init" ? TakeForSecondTeam(command) : command;
+    }
+}
+
+std::optional<std::string> TestServer::RobotSceneOf(const oxygen::Predicate& scene)
+{
+    // a file name from the network is never used as a path: only the served robot is built
+    oxygen::Predicate::Iterator iter(scene.GetParameters());
+    std::string file;
+    if (!oxygen::Predicate::AdvanceValue(iter, file))
+    {
+        return std::nullopt;
+    }
+    int type = 0;
+    const bool hetero = file == kHeteroScene && (iter.AtEnd() || (oxygen::Predicate::GetValue(iter, type) && type == 0));
+    return file == kRobotScene || hetero ? std::optional<std::string>(kRobotScene) : std::nullopt;
+}
+
+oxygen::Predicate TestServer::TakeForSecondTeam(const oxygen::Predicate& init) const
+{
+    int unum = 0;
+    oxygen::Predicate::Iterator iter;
+    if (init.FindParameter(iter, "unum"))
+    {
+        oxygen::Predicate::GetValue(iter, unum);
+    }
+    oxygen::Predicate renamed(init.GetName());
+    oxygen::AddNamed(renamed.GetParameters(), "unum", unum);
+    oxygen::AddNamed(renamed.GetParameters(), "teamname", mOptions.opponentTeam);
+    return renamed;
+}
+
+void TestServer::HandleControlMessage(const std::string& text)
+{
+    const auto commands = mField.Parse(text);
+    for (const oxygen::Predicate& command : *commands)
+    {
+        std::string word;
+        oxygen::Predicate::Iterator iter(command.GetParameters());
+        const bool hasWord = oxygen::Predicate::GetValue(iter, word);
+        if (command.GetName() == "playMode" && hasWord && FindPlayMode(word))
+        {
+            mReferee.SetPlayMode(*FindPlayMode(word));
+        }
+        else if (command.GetName() == "kickOff" && hasWord && (word == "Left" || word == "Right"))
+        {
+            mReferee.KickOff(word == "Left" ? oxygen::TI_LEFT : oxygen::TI_RIGHT);
+        }
+        else if (command.GetName() == "ball")
+        {
+            salt::Vector3f pos = mField.GetBallPos();
+            salt::Vector3f vel;
+            ReadVector(command, "pos", pos);
+            ReadVector(command, "vel", vel);
+            mField.PlaceBall(pos, vel);
+        }
+        else if (command.GetName() == "killsim")
+        {
+            mKilled = true;
+        }
+    }
+}
+
+void TestServer::Drop(int id)
+{
+    auto found = mAgents.find(id);
+    if (found == mAgents.end())
+    {
+        return;
+    }
+    if (found->second.hasRobot)
+    {
+        mField.RemoveRobot(id);
+    }
+    mAgents.erase(found);
+    std::cout << "agent " << id << " left" << std::endl;
+}
+
+bool TestServer::DurationPassed() const
+{
+    return mOptions.duration > 0.0f && mFirstRobotTime && mField.GetTime() - *mFirstRobotTime >= mOptions.duration;
+}
+
+void TestServer::Finish()
+{
+    mAgents.clear();
+    mControls.clear();
+    std::cout << "stopped at simulation time " << mField.GetTime() << " s\n";
+    mSummary.Print(std::cout);
+    std::cout.flush();
+    mLog.WriteSummary(mSummary);
+}
+
+} // namespace testserver

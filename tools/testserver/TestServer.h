@@ -1,0 +1,110 @@
+#ifndef TESTSERVER_TESTSERVER_H
+#define TESTSERVER_TESTSERVER_H
+
+#include "Connection.h"
+#include "CycleRecord.h"
+#include "GameSummary.h"
+#include "GroundTruthLog.h"
+#include "Listener.h"
+#include "Referee.h"
+#include "ServerOptions.h"
+#include "oxygen/PredicateList.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testserver
+{
+
+class FieldSimulation;
+
+/** Serves one in-process game to agents over TCP as the league's server
+ *  would: framing, scene and init, perceptions each cycle, commands realised
+ *  with the server's latency, the referee's game flow, and a control port.
+ *  Single-threaded: every wait is a poll with a time-out, and a peer's bad
+ *  input costs only that peer. */
+class TestServer
+{
+public:
+    /** The only robot scene agents may load ("nao_hetero.rsg" of type 0 is the same robot). */
+    inline static const std::string kRobotScene = "rsg/agent/nao/nao.rsg";
+    /** More peers than this are turned away at once. */
+    static constexpr std::size_t kMaxPeers = 64;
+
+    TestServer(const ServerOptions& options, FieldSimulation& field);
+
+    /** Opens the ports and the log; false with error set on failure. */
+    bool Start(std::string& error);
+    /** Runs cycles until the duration has passed, (killsim) arrives or a stop is requested;
+     *  then closes every connection and reports the summary. */
+    void Run();
+
+    /** Safe in a signal handler: the run ends after the current cycle. */
+    static void RequestStop(int signal = 0);
+
+    std::uint16_t GetAgentPort() const { return mAgentListener.GetPort(); }
+    std::uint16_t GetOpponentPort() const { return mOpponentListener.GetPort(); }
+    std::uint16_t GetControlPort() const { return mControlListener.GetPort(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Agent
+    {
+        std::unique_ptr<Connection> link;
+        bool secondTeam = false;
+        bool hasRobot = false;
+        /** Set once its init was accepted, for the note. */
+        bool entered = false;
+        /** Was sent this cycle's perception, so the cycle waits for its answer. */
+        bool perceived = false;
+        bool answered = false;
+        /** Missed an answer deadline: not waited for until it speaks again. */
+        bool late = false;
+        /** Commands of this cycle's answers, realised one cycle later, as the league's server does. */
+        oxygen::PredicateList received;
+        oxygen::PredicateList ready;
+    };
+
+    void RunCycle();
+    /** Serves the ports until deadline; with untilAnswered, also returns once
+     *  every agent has answered and marks those that did not as late. */
+    void Serve(Clock::time_point deadline, bool untilAnswered);
+    bool AllAnswered() const;
+    void Accept(const Listener& listener, bool secondTeam, bool control);
+    void ReadAgent(int id, Agent& agent);
+    void HandleAgentMessage(int id, Agent& agent, const std::string& text);
+    void HandleControlMessage(const std::string& text);
+    void Drop(int id);
+    /** The scene file that a scene command asks for, when it is one the server serves. */
+    static std::optional<std::string> RobotSceneOf(const oxygen::Predicate& scene);
+    oxygen::Predicate TakeForSecondTeam(const oxygen::Predicate& init) const;
+    CycleRecord Record(const std::vector<int>& touchers);
+    void ReportEntries();
+    bool DurationPassed() const;
+    void Finish();
+
+    ServerOptions mOptions;
+    FieldSimulation& mField;
+    Referee mReferee;
+    GameSummary mSummary;
+    GroundTruthLog mLog;
+    Listener mAgentListener;
+    Listener mOpponentListener;
+    Listener mControlListener;
+    std::map<int, Agent> mAgents;
+    std::map<int, std::unique_ptr<Connection>> mControls;
+    int mLastId = 0;
+    std::vector<int> mDropped;
+    std::optional<float> mFirstRobotTime;
+    bool mKilled = false;
+    oxygen::EPlayMode mLastPlayMode = oxygen::PM_BEFORE_KICK_OFF;
+};
+
+} // namespace testserver
+
+#endif
