@@ -22,6 +22,18 @@ Network::Network()
 
 Network::~Network() = default;
 
+bool Network::SetPort(int port)
+{
+    if (port < 1 || port > kMaxPort)
+    {
+        std::cerr << "(Network) ERROR: port " << port << " is outside 1.." << kMaxPort << "; keeping " << mPort
+                  << std::endl;
+        return false;
+    }
+    mPort = port;
+    return true;
+}
+
 bool Network::Connect()
 {
     std::cout << "connecting to TCP " << mHost << ":" << mPort << "\n";
@@ -33,18 +45,18 @@ bool Network::Connect()
     {
         std::cerr << "failed to bind socket with '" << error.what() << "'" << std::endl;
         mSocket.Close();
+        EndWith(End::eUnreachable);
         return false;
     }
     try
     {
-        // The conversion keeps the port modulo 65536.
-        const auto tcpPort = static_cast<rcss::net::Addr::PortType>(mPort);
-        mSocket.Connect(rcss::net::Addr(tcpPort, mHost));
+        mSocket.Connect(rcss::net::Addr(static_cast<rcss::net::Addr::PortType>(mPort), mHost));
     }
     catch (const std::runtime_error& error)
     {
         std::cerr << "connection failed with: '" << error.what() << "'" << std::endl;
         mSocket.Close();
+        EndWith(End::eUnreachable);
         return false;
     }
     return true;
@@ -71,6 +83,7 @@ bool Network::PutMessage(const std::string& text)
     {
         std::cerr << "(PutMessage) ERROR: " << " send returned error '" << std::strerror(errno) << "' "
                   << std::endl;
+        EndWith(End::eFailed);
         return false;
     }
     return true;
@@ -80,11 +93,21 @@ bool Network::WaitReadable()
 {
     if (!mSocket.IsOpen())
     {
+        errno = EBADF;
         return false;
     }
     // poll() rather than select(): it takes descriptors of any number.
     pollfd entry{mSocket.GetDescriptor(), POLLIN, 0};
-    return poll(&entry, 1, -1) > 0 && (entry.revents & POLLNVAL) == 0;
+    if (poll(&entry, 1, -1) <= 0)
+    {
+        return false;
+    }
+    if ((entry.revents & POLLNVAL) != 0)
+    {
+        errno = EBADF;
+        return false;
+    }
+    return true;
 }
 
 bool Network::GetMessage(std::string& out)
@@ -92,6 +115,7 @@ bool Network::GetMessage(std::string& out)
     if (!mSocket.IsOpen())
     {
         ReportReadError(std::strerror(EBADF));
+        EndWith(End::eFailed);
         return false;
     }
     std::uint32_t length = 0;
@@ -106,7 +130,15 @@ bool Network::GetMessage(std::string& out)
             }
             payload[length] = '\0';
             out = payload;
+            mReceivedAny = true;
             return true;
+        }
+        if (length > kMaxSkippedPayload)
+        {
+            std::cerr << "(GetMessage) ERROR: length prefix " << length
+                      << " is beyond any message; the stream is out of step" << std::endl;
+            EndWith(End::eFailed);
+            return false;
         }
         // Skipping the payload keeps the stream in step for the next message.
         std::cerr << "too long message; skipped" << std::endl;
@@ -151,12 +183,14 @@ bool Network::ReceiveBytes(char* dest, std::size_t count)
     {
         if (!WaitReadable())
         {
+            EndWith(errno == EINTR ? End::eInterrupted : End::eFailed);
             return false;
         }
         const ssize_t result = mSocket.Recv(dest + received, count - received);
         if (result <= 0)
         {
             ReportReadError(std::strerror(errno));
+            EndWith(result < 0 ? End::eFailed : mReceivedAny ? End::eClosed : End::eClosedEarly);
             return false;
         }
         received += static_cast<std::size_t>(result);
@@ -167,6 +201,39 @@ bool Network::ReceiveBytes(char* dest, std::size_t count)
 void Network::ReportReadError(const char* text)
 {
     std::cerr << "(GetMessage) ERROR: " << " read returned error '" << text << "' " << std::endl;
+}
+
+void Network::EndWith(End end)
+{
+    if (mEnd == End::eOpen)
+    {
+        mEnd = end;
+    }
+}
+
+bool Network::ReportEnd() const
+{
+    const std::string server = "the simulation server at " + mHost + ":" + std::to_string(mPort);
+    switch (mEnd)
+    {
+    case End::eUnreachable:
+        std::cerr << "(Network) ERROR: could not connect to " << server << std::endl;
+        return false;
+    case End::eClosedEarly:
+        std::cerr << "(Network) ERROR: " << server << " closed the connection before its first message"
+                  << std::endl;
+        return false;
+    case End::eFailed:
+        std::cerr << "(Network) ERROR: the link to " << server << " failed" << std::endl;
+        return false;
+    case End::eClosed:
+        std::cout << "(Network) " << server << " closed the connection" << std::endl;
+        return true;
+    case End::eOpen:
+    case End::eInterrupted:
+        break;
+    }
+    return true;
 }
 
 namespace
@@ -189,8 +256,7 @@ zeitgeist::ScriptValue setPort(zeitgeist::Object* obj, const zeitgeist::Paramete
     {
         return false;
     }
-    static_cast<Network*>(obj)->SetPort(port);
-    return true;
+    return static_cast<Network*>(obj)->SetPort(port);
 }
 } // namespace
 

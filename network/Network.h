@@ -21,17 +21,30 @@ public:
     Network();
     ~Network() override;
 
+    /** How the link ended; only the first end counts. */
+    enum class End
+    {
+        eOpen,        ///< not ended (or never used)
+        eUnreachable, ///< the connection could not be made
+        eClosedEarly, ///< the server closed the stream before its first message
+        eClosed,      ///< the server closed the stream after messages had flowed
+        eInterrupted, ///< a signal broke the wait for the server
+        eFailed       ///< a read or send error, or a stream out of step
+    };
+
     void OnLink() override {}
 
     /** Takes effect at the next Connect. */
     void SetServer(const std::string& host) { mHost = host; }
-    void SetPort(int port) { mPort = port; }
+    /** Refuses (with a line on standard error) a port outside 1..65535 and keeps the old one. */
+    bool SetPort(int port);
 
     bool Connect();
     void Close();
 
     /** Receives one message into out; out is left alone on failure. A message
-     *  too long for the receive buffer is skipped and the next one received. */
+     *  too long for the receive buffer is skipped and the next one received; one
+     *  longer than any real message fails the receive. */
     bool GetMessage(std::string& out);
     /** Sends text as one message; an empty text sends nothing and succeeds. */
     bool PutMessage(const std::string& text);
@@ -39,6 +52,12 @@ public:
     /** Waits without time-out until the socket is readable; false when the wait
      *  fails (interrupted) or the socket is not open. */
     bool WaitReadable();
+
+    End GetEnd() const { return mEnd; }
+    /** Writes one line on how the link ended, naming host and port: a failure to
+     *  standard error, the server's normal close to standard output. True unless
+     *  the link failed or never worked. */
+    bool ReportEnd() const;
 
 protected:
     // Reachable from a derived link, which may run over a descriptor that is already connected.
@@ -49,14 +68,22 @@ private:
     static constexpr std::size_t kPrefixSize = 4;
     /** Room for the prefix and a terminating zero byte is kept. */
     static constexpr std::uint32_t kMaxPayload = kReceiveBufferSize - kPrefixSize - 1;
+    /** Longer payloads are skipped up to this size, well above anything a server
+     *  sends; a longer prefix means the stream is out of step. */
+    static constexpr std::uint32_t kMaxSkippedPayload = 1u << 20;
+    static constexpr int kMaxPort = 65535;
 
     bool ReceiveLength(std::uint32_t& length);
     bool ReceiveBytes(char* dest, std::size_t count);
     bool SkipPayload(std::uint32_t length);
     static void ReportReadError(const char* text);
+    void EndWith(End end);
 
     std::string mHost = "127.0.0.1";
     int mPort = 3100;
+    End mEnd = End::eOpen;
+    /** Whether a message has arrived, which makes the server's close a normal end. */
+    bool mReceivedAny = false;
 
     /** Shared by every link of the process; holds the last message received. */
     static char sReceiveBuffer[kReceiveBufferSize];

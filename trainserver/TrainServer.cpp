@@ -331,7 +331,13 @@ bool TrainServer::Init(const std::string& className)
     }
 
     auto core = GetCore();
-    auto created = core ? core->CreateContext()->New(className, kNodePath + "/" + className) : nullptr;
+    const std::string path = kNodePath + "/" + className;
+    // An earlier system of the same class gives up its path to the new one.
+    if (auto earlier = core ? std::dynamic_pointer_cast<TrainSystem>(core->Get(path)) : nullptr)
+    {
+        earlier->Unlink();
+    }
+    auto created = core ? core->CreateContext()->New(className, path) : nullptr;
     auto system = std::dynamic_pointer_cast<TrainSystem>(created);
     if (!system)
     {

@@ -54,6 +54,13 @@ void Class_SimulationServer::DefineClass()
 
 bool SimulationServer::InitControlNode(const std::string& classPath, const std::string& name)
 {
+    // names stay unique, as with every other install
+    if (GetChild(name))
+    {
+        GetLog().Error() << "(SimulationServer) ERROR: cannot install control node '" << name
+                         << "': the name is taken\n";
+        return false;
+    }
     auto core = GetCore();
     auto node = core ? std::dynamic_pointer_cast<SimControlNode>(core->New(classPath)) : nullptr;
     if (!node)

@@ -24,7 +24,8 @@ public:
 
     using PhysicsStep = std::function<void(float step)>;
 
-    /** Creates a control node of classPath named name as a child; logs and returns false on failure. */
+    /** Creates a control node of classPath named name as a child; logs and returns
+     *  false on failure, also when a child already has that name. */
     bool InitControlNode(const std::string& classPath, const std::string& name);
 
     void SetSimStep(float step) { mSimStep = step; }

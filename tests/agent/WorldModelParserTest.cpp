@@ -247,7 +247,7 @@ TEST_F(WorldModelTest, HearIsReadByPosition)
 
 TEST(WorldModelDeathTest, LinkingWithoutTheParserClassStops)
 {
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             zeitgeist::Zeitgeist zeitgeist("");
             auto core = zeitgeist.GetCore();
@@ -255,5 +255,5 @@ TEST(WorldModelDeathTest, LinkingWithoutTheParserClassStops)
             core->Install(std::dynamic_pointer_cast<zeitgeist::Leaf>(core->New("zarvon/WorldModel")),
                           "/sys/server/zarvon1/worldmodel");
         },
-        "Assertion `mParser' failed");
+        testing::ExitedWithCode(1), "WorldModel.cpp:[0-9]+: required link 'mParser' is missing");
 }

@@ -248,30 +248,39 @@ TEST_F(NetworkLink, TooLongMessageIsSkippedAndTheNextReceived)
     EXPECT_EQ(err, kTooLong);
 }
 
-TEST_F(NetworkLink, LargestPrefixIsSkippedWithoutWrapping)
+TEST_F(NetworkLink, PrefixUpToTheSkipBoundIsSkipped)
 {
-    const std::uint32_t length = 0xFFFFFFFFu;
-    mWriter = std::thread([this, length] {
-        WriteAll(Prefix(length));
-        const std::vector<char> block(1 << 20, 'w');
-        std::uint64_t left = length;
-        while (left > 0)
-        {
-            const std::size_t chunk = left < block.size() ? static_cast<std::size_t>(left) : block.size();
-            const ssize_t n = send(mServer, block.data(), chunk, MSG_NOSIGNAL);
-            if (n <= 0)
-            {
-                return;
-            }
-            left -= static_cast<std::uint64_t>(n);
-        }
-        WriteAll(Frame("(after)"));
-    });
+    const std::uint32_t bound = 1u << 20;
+    Serve({Prefix(bound), std::string(bound, 's') + Frame("(after)")});
     std::string out;
     std::string err;
     ASSERT_TRUE(Receive(out, err));
     EXPECT_EQ(out, "(after)");
     EXPECT_EQ(err, kTooLong);
+    EXPECT_EQ(mNetwork.GetEnd(), Network::End::eOpen);
+}
+
+TEST_F(NetworkLink, PrefixBeyondTheSkipBoundFailsAtOnce)
+{
+    // The payload is never read: a corrupt prefix must not make the agent wait for gigabytes.
+    for (const std::uint32_t length : {(1u << 20) + 1u, 0xFFFFFFFFu})
+    {
+        Network network;
+        network.SetPort(mListener.GetPort());
+        ASSERT_TRUE(ConnectCaptured(network).connected);
+        const int server = mListener.Accept();
+        const std::string prefix = Prefix(length);
+        ASSERT_EQ(send(server, prefix.data(), prefix.size(), 0), 4);
+
+        std::string out = "previous";
+        CaptureStderr();
+        EXPECT_FALSE(network.GetMessage(out));
+        EXPECT_EQ(GetCapturedStderr(), "(GetMessage) ERROR: length prefix " + std::to_string(length) +
+                                           " is beyond any message; the stream is out of step\n");
+        EXPECT_EQ(out, "previous");
+        EXPECT_EQ(network.GetEnd(), Network::End::eFailed);
+        close(server);
+    }
 }
 
 TEST_F(NetworkLink, ServerClosingMidMessageFailsWithReadError)
@@ -438,17 +447,26 @@ TEST(NetworkConnect, UnresolvableHostFailsTheConnection)
     EXPECT_EQ(GetCapturedStderr(), ReadErrorLine(EBADF));
 }
 
-TEST(NetworkConnect, PortIsTakenModulo65536AndPrintedAsGiven)
+TEST(NetworkConnect, PortOutsideTheRangeIsRefusedAndTheOldOneKept)
 {
     const LoopbackListener listener;
     Network network;
-    network.SetPort(65536 + listener.GetPort());
+    ASSERT_TRUE(network.SetPort(listener.GetPort()));
+    for (const int port : {0, -1, 65536, 65536 + listener.GetPort()})
+    {
+        CaptureStderr();
+        EXPECT_FALSE(network.SetPort(port));
+        EXPECT_EQ(GetCapturedStderr(), "(Network) ERROR: port " + std::to_string(port) + " is outside 1..65535; keeping " +
+                                           std::to_string(listener.GetPort()) + "\n");
+    }
     const ConnectOutcome outcome = ConnectCaptured(network);
     EXPECT_TRUE(outcome.connected) << outcome.err;
-    EXPECT_EQ(outcome.out, "connecting to TCP 127.0.0.1:" + std::to_string(65536 + listener.GetPort()) + "\n");
-    const int server = listener.Accept();
-    EXPECT_GE(server, 0);
-    close(server);
+    EXPECT_EQ(outcome.out, "connecting to TCP 127.0.0.1:" + std::to_string(listener.GetPort()) + "\n");
+    close(listener.Accept());
+
+    Network edges;
+    EXPECT_TRUE(edges.SetPort(1));
+    EXPECT_TRUE(edges.SetPort(65535));
 }
 
 TEST(NetworkConnect, NeverConnectedLinkFailsAtOnce)
@@ -463,6 +481,109 @@ TEST(NetworkConnect, NeverConnectedLinkFailsAtOnce)
     CaptureStdout();
     network.Close();
     EXPECT_EQ(GetCapturedStdout(), "closed connection to 127.0.0.1:3100\n");
+}
+
+/** How a link ended, and what it reported about that. */
+struct EndReport
+{
+    Network::End end;
+    bool normal;
+    std::string out;
+    std::string err;
+};
+
+EndReport ReportEndCaptured(const Network& network)
+{
+    CaptureStdout();
+    CaptureStderr();
+    const bool normal = network.ReportEnd();
+    std::string err = GetCapturedStderr();
+    return {network.GetEnd(), normal, GetCapturedStdout(), err};
+}
+
+TEST(NetworkEnd, UnreachableServerIsAFailureNamingHostAndPort)
+{
+    const int port = LoopbackListener::ClosedPort();
+    Network network;
+    network.SetPort(port);
+    ConnectCaptured(network);
+    const EndReport report = ReportEndCaptured(network);
+    EXPECT_EQ(report.end, Network::End::eUnreachable);
+    EXPECT_FALSE(report.normal);
+    EXPECT_EQ(report.err, "(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" +
+                              std::to_string(port) + "\n");
+    EXPECT_EQ(report.out, "");
+}
+
+TEST(NetworkEnd, ServerClosingIsNormalOnlyAfterAMessage)
+{
+    const LoopbackListener listener;
+    const std::string server = "the simulation server at 127.0.0.1:" + std::to_string(listener.GetPort());
+    for (const bool afterMessage : {false, true})
+    {
+        Network network;
+        network.SetPort(listener.GetPort());
+        ASSERT_TRUE(ConnectCaptured(network).connected);
+        const int peer = listener.Accept();
+        if (afterMessage)
+        {
+            const std::string frame = Frame("(time (now 1))");
+            ASSERT_EQ(send(peer, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+        }
+        close(peer);
+        std::string out;
+        CaptureStderr();
+        EXPECT_EQ(network.GetMessage(out), afterMessage);
+        EXPECT_FALSE(network.GetMessage(out));
+        GetCapturedStderr();
+
+        const EndReport report = ReportEndCaptured(network);
+        if (afterMessage)
+        {
+            EXPECT_EQ(report.end, Network::End::eClosed);
+            EXPECT_TRUE(report.normal);
+            EXPECT_EQ(report.out, "(Network) " + server + " closed the connection\n");
+            EXPECT_EQ(report.err, "");
+        }
+        else
+        {
+            EXPECT_EQ(report.end, Network::End::eClosedEarly);
+            EXPECT_FALSE(report.normal);
+            EXPECT_EQ(report.err, "(Network) ERROR: " + server + " closed the connection before its first message\n");
+            EXPECT_EQ(report.out, "");
+        }
+    }
+}
+
+TEST_F(NetworkLink, ResetConnectionIsAFailureAndInterruptionIsNot)
+{
+    std::string out;
+    std::string err;
+    {
+        const Interrupter interrupter(pthread_self());
+        EXPECT_FALSE(Receive(out, err));
+    }
+    EndReport report = ReportEndCaptured(mNetwork);
+    EXPECT_EQ(report.end, Network::End::eInterrupted);
+    EXPECT_TRUE(report.normal);
+    EXPECT_EQ(report.out + report.err, "");
+
+    Network reset;
+    reset.SetPort(mListener.GetPort());
+    ASSERT_TRUE(ConnectCaptured(reset).connected);
+    const int peer = mListener.Accept();
+    const linger abortive{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+    close(peer);
+    CaptureStderr();
+    EXPECT_FALSE(reset.GetMessage(out));
+    GetCapturedStderr();
+    report = ReportEndCaptured(reset);
+    EXPECT_EQ(report.end, Network::End::eFailed);
+    EXPECT_FALSE(report.normal);
+    EXPECT_EQ(report.err,
+              "(Network) ERROR: the link to the simulation server at 127.0.0.1:" + std::to_string(mListener.GetPort()) +
+                  " failed\n");
 }
 
 TEST(NetworkClass, DeclaresBaseFunctionsAndFactory)
@@ -517,12 +638,20 @@ TEST(NetworkClass, ScriptFunctionsTakeExactlyOneValueOfTheirType)
     }
     EXPECT_EQ(ConnectCaptured(*network).out, "connecting to TCP 127.0.0.1:" + std::to_string(port) + "\n");
 
-    zeitgeist::ParameterList newPort;
-    newPort.AddValue(port + 65536);
+    zeitgeist::ParameterList outOfRange;
+    outOfRange.AddValue(port + 65536);
     zeitgeist::ScriptValue result;
-    ASSERT_TRUE(network->Invoke("setPort", newPort, result));
+    CaptureStderr();
+    ASSERT_TRUE(network->Invoke("setPort", outOfRange, result));
+    GetCapturedStderr();
+    EXPECT_EQ(result, zeitgeist::ScriptValue(false));
+
+    const int newPort = LoopbackListener::ClosedPort();
+    zeitgeist::ParameterList inRange;
+    inRange.AddValue(newPort);
+    ASSERT_TRUE(network->Invoke("setPort", inRange, result));
     EXPECT_EQ(result, zeitgeist::ScriptValue(true));
     ASSERT_TRUE(network->Invoke("setServer", oneText, result));
     EXPECT_EQ(result, zeitgeist::ScriptValue(true));
-    EXPECT_EQ(ConnectCaptured(*network).out, "connecting to TCP localhost:" + std::to_string(port + 65536) + "\n");
+    EXPECT_EQ(ConnectCaptured(*network).out, "connecting to TCP localhost:" + std::to_string(newPort) + "\n");
 }

@@ -367,12 +367,18 @@ TEST_F(TrainServerRobotTest, SetBallVelWakesTheBallAndKeepsItsSpin)
 TEST_F(TrainServerRobotTest, BallWithoutBodyHasNoPosition)
 {
     Ball()->Unlink();
+    const auto transform = server->GetBallTransform();
+    ASSERT_TRUE(transform) << "the ball's node stays, only its body is gone";
+    const salt::Vector3f position = transform->GetWorldTransform().Pos();
     EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), 0.0f));
     EXPECT_EQ("(TrainServer) Ball Body get failed!\n", TakeErrors());
 
     // placing and pushing a missing ball change nothing and do not fail
     server->DropBall(salt::Vector3f(1.0f, 1.0f, 1.0f));
     server->SetBallVel(salt::Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ("", TakeErrors());
+    EXPECT_THAT(transform->GetWorldTransform().Pos(), VectorNear(position, 0.0f)) << "the ball's node stays put";
+    EXPECT_THAT(server->GetBallPos(), VectorNear(salt::Vector3f(-1000.0f, -1000.0f, -1000.0f), 0.0f));
 }
 
 TEST_F(TrainServerFixture, WithoutSceneThereIsNoBallAndNoRobot)

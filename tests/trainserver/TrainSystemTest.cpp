@@ -118,6 +118,22 @@ TEST_F(TrainSystemTest, InitThatCannotCreateStopsTheCurrentSystem)
     EXPECT_TRUE(Created<ReadyTrain>("test/ReadyTrain")) << "earlier systems stay in the tree";
 }
 
+TEST_F(TrainSystemTest, SecondInitOfTheSameClassReplacesTheSystem)
+{
+    ASSERT_EQ(zeitgeist::ScriptValue(true), Init("test/ReadyTrain"));
+    auto first = Created<ReadyTrain>("test/ReadyTrain");
+    EXPECT_EQ(zeitgeist::ScriptValue(true), Init("test/ReadyTrain"));
+    EXPECT_EQ("", TakeErrors());
+    auto second = Created<ReadyTrain>("test/ReadyTrain");
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first->GetParent()) << "the old system leaves the tree";
+
+    server->Step();
+    EXPECT_EQ(0, first->steps);
+    EXPECT_EQ(1, second->steps);
+}
+
 TEST_F(TrainSystemTest, InitWithEmptyNameStopsAllStepping)
 {
     ASSERT_EQ(zeitgeist::ScriptValue(true), Init("test/ReadyTrain"));
@@ -179,8 +195,14 @@ TEST_F(TrainSystemTest, NoSimulationServerNoStepping)
     CreateTrainServer();
     ASSERT_EQ(zeitgeist::ScriptValue(true), Init("test/ReadyTrain"));
     server->Step();
-    server->ResetSimTime();
     EXPECT_EQ(0, Created<ReadyTrain>("test/ReadyTrain")->steps);
+
+    // the unlinked simulation server keeps its time: the reset does not reach it
+    simulation->Cycle();
+    const float time = simulation->GetTime();
+    ASSERT_GT(time, 0.0f);
+    server->ResetSimTime();
+    EXPECT_EQ(time, simulation->GetTime());
 }
 
 TEST_F(TrainSystemTest, SystemLinkedWithoutServerIsReported)

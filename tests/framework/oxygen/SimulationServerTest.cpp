@@ -2,10 +2,12 @@
 #include "oxygen/SimControlNode.h"
 #include "oxygen/SimulationServer.h"
 #include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
 #include "zeitgeist/Zeitgeist.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,18 @@ TEST_F(SimulationServerTest, ResetTimeAndInstallByClassPath)
         mZeitgeist.GetCore()->Get("/sys/server/simulation/control1")));
     EXPECT_FALSE(mServer->InitControlNode("oxygen/NoSuchClass", "control2"));
     EXPECT_FALSE(mZeitgeist.GetCore()->Exists("/sys/server/simulation/control2"));
+}
+
+TEST_F(SimulationServerTest, InstallRefusesANameAChildHasAndLogsIt)
+{
+    std::ostringstream errors;
+    mZeitgeist.GetCore()->GetLogServer()->AddStream(&errors, zeitgeist::LogServer::eError);
+    auto first = AddNode("control1");
+    EXPECT_FALSE(mServer->InitControlNode("oxygen/SimControlNode", "control1"));
+    EXPECT_EQ(errors.str(), "(SimulationServer) ERROR: cannot install control node 'control1': the name is taken\n");
+    EXPECT_EQ(mServer->GetChildren().size(), 1u);
+    EXPECT_EQ(mZeitgeist.GetCore()->Get("/sys/server/simulation/control1"), first);
+    mZeitgeist.GetCore()->GetLogServer()->RemoveStream(&errors);
 }
 
 } // namespace

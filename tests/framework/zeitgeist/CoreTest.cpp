@@ -299,7 +299,7 @@ TEST_F(CoreTest, CachedPathFollowsTheTree)
     EXPECT_EQ(cached.get(), nullptr);
 }
 
-TEST_F(CoreTest, CachedPathSeesANodeThatIsDetachedButStillHeld)
+TEST_F(CoreTest, CachedPathLosesANodeThatIsDetachedButStillHeld)
 {
     auto node = std::make_shared<Node>();
     ASSERT_TRUE(mCore->Install(node, "/a/b"));
@@ -307,7 +307,11 @@ TEST_F(CoreTest, CachedPathSeesANodeThatIsDetachedButStillHeld)
     ASSERT_EQ(cached.get(), node);
 
     ASSERT_TRUE(mCore->Delete("/a/b"));
+    ASSERT_FALSE(node->GetParent()) << "held here, but detached";
     EXPECT_EQ(cached.get(), nullptr) << "the node is alive, but no longer at the path";
+
+    ASSERT_TRUE(mCore->Install(node, "/a/b"));
+    EXPECT_EQ(cached.get(), node) << "found again once it is back at the path";
 }
 
 TEST(CachedPathTest, YieldsNothingOnceItsCoreIsGone)

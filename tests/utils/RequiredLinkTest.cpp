@@ -1,0 +1,28 @@
+#include "utils/RequiredLink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+void LinkWithout(const std::shared_ptr<int>& mPartner)
+{
+    REQUIRE_LINK(mPartner);
+}
+
+TEST(RequiredLinkTest, PresentLinkGoesOn)
+{
+    LinkWithout(std::make_shared<int>(1));
+}
+
+TEST(RequiredLinkTest, MissingLinkStopsWithOneLineAndStatusOne)
+{
+    // Exit status 1, not a signal: no abort() and no core dump. The whole report
+    // is one line naming member, file and line.
+    EXPECT_EXIT(LinkWithout(nullptr), testing::ExitedWithCode(1),
+                "^[^\n]*RequiredLinkTest\\.cpp:12: required link 'mPartner' is missing in [^\n]*LinkWithout[^\n]*\n$");
+}
+
+} // namespace
