@@ -24,3 +24,8 @@ createVariable('Agent', 'ThinkingTime', 0)
 # 1: the normal game
 createVariable('Agent', 'Challenge', 1)
 createVariable('Agent', 'AttackMode', 0)
+
+# The log's normal-priority text, among it the trace of every message received,
+# goes to this file when it is named (here or by ZARVON_LOG); the terminal shows
+# only the start-up, warnings and errors.
+createVariable('Agent', 'LogFile', ENV.fetch('ZARVON_LOG', ''))

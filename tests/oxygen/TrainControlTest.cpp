@@ -1,3 +1,4 @@
+#include "app/SimSpark.h"
 #include "oxygen/AgentAspect.h"
 #include "oxygen/Behavior.h"
 #include "oxygen/Effector.h"
@@ -76,8 +77,8 @@ protected:
         core = zeitgeist.GetCore();
         core->GetLogServer()->AddStream(&errors, zeitgeist::LogServer::eError);
         oxygen::RegisterClasses(*core);
-        core->RegisterClassObject(std::make_shared<oxygen::Class_TrainControl>(), "oxygen/");
-        core->RegisterClassObject(std::make_shared<oxygen::Class_Behavior>(), "oxygen/");
+        // the classes as the application registers them
+        SimSpark::RegisterOxygenClasses(*core);
         core->RegisterClassObject(
             std::make_shared<zeitgeist::ConcreteClass<TestBehavior>>("TestBehavior", "oxygen/Behavior"), "test/");
         simulation = std::dynamic_pointer_cast<oxygen::SimulationServer>(
@@ -141,11 +142,19 @@ protected:
 
 TEST_F(TrainControlTest, ClassesAreRegisteredAsTheFrameworkSees)
 {
-    auto controlClass = core->GetClass("oxygen/TrainControl");
+    // A core of the real application: its constructor registers them before any script runs.
+    SimSpark app("../../");
+    auto appCore = app.GetCore();
+    auto controlClass = appCore->GetClass("oxygen/TrainControl");
     ASSERT_TRUE(controlClass);
     EXPECT_TRUE(controlClass->SupportsClass("oxygen/SimControlNode"));
-    EXPECT_FALSE(core->New("oxygen/Behavior")) << "the behaviour base is abstract";
-    EXPECT_TRUE(core->GetClass("test/TestBehavior")->GetFunction("setCommand"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<oxygen::TrainControl>(appCore->New("oxygen/TrainControl")));
+    auto behaviorClass = appCore->GetClass("oxygen/Behavior");
+    ASSERT_TRUE(behaviorClass);
+    EXPECT_TRUE(behaviorClass->SupportsClass("zeitgeist/Leaf"));
+    EXPECT_TRUE(behaviorClass->GetFunction("setCommand"));
+    EXPECT_FALSE(appCore->New("oxygen/Behavior")) << "the behaviour base is abstract";
+    EXPECT_TRUE(core->GetClass("test/TestBehavior")->GetFunction("setCommand")) << "derived classes inherit it";
 }
 
 TEST_F(TrainControlTest, ClientIdsCountUpAndAreNeverReused)
@@ -187,6 +196,8 @@ TEST_F(TrainControlTest, CommandTextIsRealisedAtTheStartOfTheNextCycle)
     InstallControl();
     auto behavior = LinkBehavior("agent");
     auto effector = AddToAspect<RecordingEffector>(1, "he1");
+    // text the behaviour holds before its first think does not reach the first cycle start
+    behavior->SetCommand("(he1 9)");
     behavior->onThink = [](TestBehavior& self) {
         if (self.received.size() == 1)
         {
@@ -195,7 +206,7 @@ TEST_F(TrainControlTest, CommandTextIsRealisedAtTheStartOfTheNextCycle)
     };
 
     simulation->Cycle();
-    EXPECT_TRUE(effector->realized.empty()) << "the first cycle start parses the empty text";
+    EXPECT_TRUE(effector->realized.empty()) << "the first cycle start parses the client's empty text";
     simulation->Cycle();
     EXPECT_EQ(std::vector<std::string>{"1.5"}, effector->realized);
 
