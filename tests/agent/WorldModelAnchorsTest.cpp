@@ -7,7 +7,7 @@
 
 TEST_F(WorldModelTest, AnchorsWithoutTheTrainingServerStop)
 {
-    EXPECT_EXIT(mWM->SetupJointAnchorMap(), testing::ExitedWithCode(1), "required link 'ts' is missing");
+    EXPECT_EXIT(mWM->SetupJointAnchorMap(), testing::ExitedWithCode(1), "Assertion `ts' failed");
 }
 
 TEST_F(WorldModelTest, AnchorsWithoutTheRobotsJointsStop)
@@ -15,5 +15,5 @@ TEST_F(WorldModelTest, AnchorsWithoutTheRobotsJointsStop)
     mCore->RegisterClassObject(std::make_shared<Class_TrainServer>(), "zarvon/");
     mCore->Install(std::dynamic_pointer_cast<zeitgeist::Leaf>(mCore->New("zarvon/TrainServer")),
                    TrainServer::kNodePath);
-    EXPECT_EXIT(mWM->SetupJointAnchorMap(), testing::ExitedWithCode(1), "required link 'hj' is missing");
+    EXPECT_EXIT(mWM->SetupJointAnchorMap(), testing::ExitedWithCode(1), "Assertion `hj' failed");
 }

@@ -255,5 +255,5 @@ TEST(WorldModelDeathTest, LinkingWithoutTheParserClassStops)
             core->Install(std::dynamic_pointer_cast<zeitgeist::Leaf>(core->New("zarvon/WorldModel")),
                           "/sys/server/zarvon1/worldmodel");
         },
-        testing::ExitedWithCode(1), "WorldModel.cpp:[0-9]+: required link 'mParser' is missing");
+        testing::ExitedWithCode(1), "WorldModel.cpp:[0-9]+: .*Assertion `mParser' failed");
 }
