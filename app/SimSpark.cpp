@@ -6,10 +6,12 @@
 #include "oxygen/SimulationServer.h"
 #include "oxygen/TrainControl.h"
 #include "plugin/Plugin.h"
+#include "skill/Action.h"
 #include "trainserver/TrainServer.h"
 #include "trainserver/TrainSystem.h"
 #include "utils/Kinematics.h"
 #include "utils/Names.h"
+#include "utils/Trajectory.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/CoreContext.h"
 #include "zeitgeist/LogServer.h"
@@ -95,9 +97,10 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     core.RegisterClassObject(std::make_shared<Class_TrainServer>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_TrainSystem>(), kRootClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Network>(), kClassDirectory);
-    // Not built yet: Trajectory.
+    core.RegisterClassObject(std::make_shared<Class_Trajectory>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Kinematics>(), kClassDirectory);
-    // Not built yet: Action, Walk, WalkTo, Kick, GetUp, Block.
+    core.RegisterClassObject(std::make_shared<Class_Action>(), kClassDirectory);
+    // Not built yet: Walk, WalkTo, Kick, GetUp, Block.
 }
 
 bool SimSpark::InitApp(int argc, char** argv)
