@@ -18,6 +18,7 @@ inline const std::string TeamWord = "zarvon";
 inline const std::string WorldModelNodeName = "worldmodel";
 inline const std::string TacticNodeName = "tactic";
 inline const std::string KinematicsNodeName = "kinematics";
+inline const std::string TrajectoryNodeName = "trajectory";
 
 // Action names; an action name is also the node name of the skill that carries it out.
 inline const std::string TurnActionName = "turn";

@@ -1,0 +1,69 @@
+#ifndef TESTS_SUPPORT_SKILLFIELD_H
+#define TESTS_SUPPORT_SKILLFIELD_H
+
+#include "agent/WorldModel.h"
+#include "oxygen/GameControlServer.h"
+#include "oxygen/Scene.h"
+#include "oxygen/SimulationServer.h"
+#include "plugin/Plugin.h"
+#include "salt/Vector2f.h"
+#include "skill/Action.h"
+#include "trainserver/TrainServer.h"
+#include "zeitgeist/Zeitgeist.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+/** The in-process robot on the field with the agent's world model, kinematics and gait
+ *  trajectory beside it, for running skills the way the agent runs them: each cycle the
+ *  last command text is realised through the game-control server, the physics steps, the
+ *  perception text is generated and read by the world model, and the skill runs one
+ *  cycle. The camera sees all around, so that the robot always knows where it is.
+ *  Plain C++, for the tests and the figures of the benchmarks alike. */
+class SkillField
+{
+public:
+    SkillField();
+    ~SkillField();
+
+    /** Whether the scene, the robot and the agent's nodes are all in place. */
+    bool IsReady() const { return mReady; }
+    /** The errors logged so far, cleared. */
+    std::string TakeErrors();
+
+    /** Installs a skill node under the agent's path, as start-up does. */
+    void Install(const std::shared_ptr<Action>& skill, const std::string& name);
+
+    /** Places the torso upright at (x, y) with the agent heading (degrees, field frame), and
+     *  lets the robot stand there for the given cycles without commands. */
+    void PlaceRobot(float x, float y, float heading, int settleCycles = 10);
+
+    /** One cycle; the skill's cycle when one is given, else no joint commands. */
+    void Step(Action* skill);
+
+    /** The torso's true position and agent heading (degrees), from the simulation. */
+    salt::Vector2f TruePosition() const;
+    float TrueHeading() const;
+    /** The torso tilted more than 45 degrees or near the ground. */
+    bool HasFallen() const;
+
+    WorldModel& GetWorldModel() { return *mWM; }
+    TrainServer& GetTrainServer() { return *mServer; }
+
+private:
+    // declared first: the log writes to it until the tree is shut down
+    std::ostringstream mErrors;
+    zeitgeist::Zeitgeist mZeitgeist;
+    plugin::Plugin mPlugin{mZeitgeist};
+    std::shared_ptr<zeitgeist::Core> mCore;
+    std::shared_ptr<oxygen::SimulationServer> mSimulation;
+    std::shared_ptr<oxygen::Scene> mScene;
+    std::shared_ptr<oxygen::GameControlServer> mGameControl;
+    std::shared_ptr<TrainServer> mServer;
+    std::shared_ptr<WorldModel> mWM;
+    std::string mCommand;
+    bool mReady = false;
+};
+
+#endif
