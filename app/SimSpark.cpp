@@ -7,6 +7,8 @@
 #include "oxygen/TrainControl.h"
 #include "plugin/Plugin.h"
 #include "skill/Action.h"
+#include "skill/Walk.h"
+#include "skill/WalkTo.h"
 #include "trainserver/TrainServer.h"
 #include "trainserver/TrainSystem.h"
 #include "utils/Kinematics.h"
@@ -100,7 +102,9 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     core.RegisterClassObject(std::make_shared<Class_Trajectory>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Kinematics>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Action>(), kClassDirectory);
-    // Not built yet: Walk, WalkTo, Kick, GetUp, Block.
+    core.RegisterClassObject(std::make_shared<Class_Walk>(), kClassDirectory);
+    core.RegisterClassObject(std::make_shared<Class_WalkTo>(), kClassDirectory);
+    // Not built yet: Kick, GetUp, Block.
 }
 
 bool SimSpark::InitApp(int argc, char** argv)
