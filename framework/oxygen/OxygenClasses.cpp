@@ -1,5 +1,6 @@
 #include "oxygen/OxygenClasses.h"
 
+#include "oxygen/AccelerometerPerceptor.h"
 #include "oxygen/AgentAspect.h"
 #include "oxygen/BaseParser.h"
 #include "oxygen/Effector.h"
@@ -28,6 +29,8 @@ void RegisterClasses(zeitgeist::Core& core)
     core.RegisterClassObject(std::make_shared<Class_AgentAspect>(), kDirectory);
     core.RegisterClassObject(std::make_shared<Class_Perceptor>(), kDirectory);
     core.RegisterClassObject(std::make_shared<Class_Effector>(), kDirectory);
+    // the robot scene's accelerometer, which the application's plugin registry does not name
+    core.RegisterClassObject(std::make_shared<Class_AccelerometerPerceptor>(), kDirectory);
 }
 
 } // namespace oxygen

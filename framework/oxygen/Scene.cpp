@@ -119,6 +119,7 @@ void Scene::Step(float deltaTime)
     }
     dSpaceCollide(mSpace, this, &Scene::NearCallback);
     dWorldStep(mWorld, deltaTime);
+    mPhysicsTime += deltaTime;
 }
 
 void Scene::NearCallback(void* data, dGeomID geom1, dGeomID geom2)

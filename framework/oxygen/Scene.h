@@ -42,6 +42,10 @@ public:
      *  random motor commands, and smaller steps would cost the speed the training needs.) */
     void Step(float deltaTime);
 
+    /** The physics time (s): the sum of all steps so far. Unlike the simulation
+     *  time it is never reset, so sensors can measure rates against it. */
+    double GetPhysicsTime() const { return mPhysicsTime; }
+
     /** The contacts of collider in the last step. */
     std::vector<ContactPoint> GetContacts(const Collider& collider) const;
 
@@ -64,6 +68,7 @@ private:
     dWorldID mWorld = nullptr;
     dSpaceID mSpace = nullptr;
     dJointGroupID mContactGroup = nullptr;
+    double mPhysicsTime = 0.0;
     std::vector<std::weak_ptr<Body>> mBodies;
     std::vector<Contact> mContacts;
     /** Stable addresses: ODE writes the contact forces here during the step. */

@@ -1,5 +1,6 @@
 # Agents in the scene: game control, agent aspects, perceptors and effectors.
 add_library(oxygen_agent
+  ${CMAKE_CURRENT_SOURCE_DIR}/AccelerometerPerceptor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/AgentAspect.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ForceResistancePerceptor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/GameControlServer.cpp

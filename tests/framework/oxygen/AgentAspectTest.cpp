@@ -52,9 +52,30 @@ TEST_F(AgentAspectTest, RobotReportsTimeGyroAndEveryHingeInTheServersOrder)
     ASSERT_GE(perception->GetSize(), 2u);
     EXPECT_EQ((*perception)[0].GetName(), "time");
     EXPECT_EQ((*perception)[1].GetName(), "GYR");
+    EXPECT_EQ((*perception)[2].GetName(), "ACC");
     EXPECT_EQ(Names(*perception, "GYR"), std::vector<std::string>{"torso"});
+    EXPECT_EQ(Names(*perception, "ACC"), std::vector<std::string>{"torso"});
     EXPECT_EQ(Names(*perception, "HJ"), kHinges);
-    EXPECT_EQ(parser->Generate(*perception).rfind("(time (now 0.02))(GYR (n torso) (rt ", 0), 0u);
+    // falling freely, the accelerometer feels nothing
+    EXPECT_EQ(parser->Generate(*perception).rfind("(time (now 0.02))(GYR (n torso) (rt 0.00 0.00 0.00))"
+                                                  "(ACC (n torso) (a 0.00 0.00 0.00))(HJ (n hj1) ",
+                                                  0),
+              0u)
+        << parser->Generate(*perception);
+}
+
+TEST_F(AgentAspectTest, StandingRobotFeelsGravityAlongItsUpAxis)
+{
+    AddGround();
+    ConnectRobot(kId, Vector3f(0, 0, kStandingHeight));
+    auto standing = Run(50);
+    const auto* acc = Find(*standing, "ACC", "torso");
+    ASSERT_TRUE(acc);
+    const auto a = Values(*acc, "a", 3);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_NEAR(a[0], 0.0f, 0.05f);
+    EXPECT_NEAR(a[1], 0.0f, 0.05f);
+    EXPECT_NEAR(a[2], 9.81f, 0.05f);
 }
 
 TEST_F(AgentAspectTest, DrivenJointTurnsAtTheCommandedVelocityUntilTheNextCommand)

@@ -3,6 +3,7 @@
 
 #include "CoreFixture.h"
 
+#include "oxygen/AccelerometerPerceptor.h"
 #include "oxygen/Ball.h"
 #include "oxygen/Scene.h"
 #include "oxygen/SceneClasses.h"
@@ -24,6 +25,8 @@ protected:
     {
         oxygen::RegisterSceneClasses(*core);
         core->RegisterClassObject(std::make_shared<oxygen::Class_Ball>(), "");
+        // the real one: the robot scene calls its script function
+        core->RegisterClassObject(std::make_shared<oxygen::Class_AccelerometerPerceptor>(), "");
         RegisterStandIns({"HingePerceptor", "HingeEffector", "TimePerceptor", "GameStatePerceptor",
                           "GyroRatePerceptor", "HearPerceptor", "RestrictedVisionPerceptor",
                           "ForceResistancePerceptor", "InitEffector", "BeamEffector"});

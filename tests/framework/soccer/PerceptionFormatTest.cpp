@@ -19,12 +19,12 @@ struct Structure
      *  e.g. "HJ/ax 1", "See/P/rlowerarm/pol 3". Names vary with what is seen, so
      *  landmark and part names count as part of the path. */
     std::set<std::string> paths;
-    /** The hinge names in message order, one sequence per message. */
-    std::set<std::string> hingeOrders;
+    /** The predicates in message order, each with its "n" when it has one, one sequence per message. */
+    std::set<std::string> orders;
 
     void Add(const oxygen::PredicateList& message)
     {
-        std::string hinges;
+        std::string order;
         for (const auto& predicate : message)
         {
             std::string sequence;
@@ -37,15 +37,16 @@ struct Structure
             }
             keys[predicate.GetName()].insert(sequence);
             AddPaths(predicate.GetParameters(), predicate.GetName(), 0);
+            order += predicate.GetName();
             std::string n;
             oxygen::Predicate::Iterator iter;
-            if (predicate.GetName() == "HJ" && predicate.FindParameter(iter, "n") &&
-                oxygen::Predicate::GetValue(iter, n))
+            if (predicate.FindParameter(iter, "n") && oxygen::Predicate::GetValue(iter, n))
             {
-                hinges += n + " ";
+                order += ":" + n;
             }
+            order += " ";
         }
-        hingeOrders.insert(hinges);
+        orders.insert(order);
     }
 
     static std::string Head(const zeitgeist::ParameterList& list)
@@ -124,9 +125,13 @@ TEST_F(PerceptionFormatTest, InProcessPerceptionHasTheStructureOfTheServersMessa
     {
         EXPECT_EQ(real.paths.count(path), 1u) << path;
     }
-    EXPECT_EQ(ours.hingeOrders, real.hingeOrders);
+    // the order of the predicates, with or without vision and foot contacts, is one the server sent
+    for (const std::string& order : ours.orders)
+    {
+        EXPECT_EQ(real.orders.count(order), 1u) << order;
+    }
 
-    // everything the server reports is there but the accelerometer, which the robot scene lacks
+    // everything the server reports is there
     std::set<std::string> missing;
     for (const auto& [name, sequences] : real.keys)
     {
@@ -135,7 +140,7 @@ TEST_F(PerceptionFormatTest, InProcessPerceptionHasTheStructureOfTheServersMessa
             missing.insert(name);
         }
     }
-    EXPECT_EQ(missing, std::set<std::string>{"ACC"});
+    EXPECT_EQ(missing, std::set<std::string>{});
     EXPECT_EQ(ours.keys["GS"].size(), 2u) << "with and without the uniform number";
     EXPECT_EQ(ours.keys.count("FRP"), 1u);
     EXPECT_EQ(ours.paths.count("See/P/rlowerarm/pol 3"), 1u);
