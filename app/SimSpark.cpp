@@ -48,7 +48,7 @@ const AgentNode kAgentNodes[] = {
     {"tactic", "Tactic"},
     {"behavior", "Behavior"},
     {kNetworkNodeName, "Network"},
-    {"trajectory", "Trajectory"},
+    {TrajectoryNodeName, "Trajectory"},
     {"kinematics", "Kinematics"},
     {WalkToActionName, "WalkTo"},
     {KickActionName, "Kick"},

@@ -96,17 +96,27 @@ void SkillField::PlaceRobot(float x, float y, float heading, int settleCycles)
 
 void SkillField::Step(Action* skill)
 {
+    Sense();
+    if (skill)
+    {
+        Act(*skill);
+    }
+}
+
+void SkillField::Sense()
+{
     const auto aspect = mGameControl->GetAgentAspect(kRobot);
     aspect->RealizeActions(*mGameControl->Parse(kRobot, mCommand));
     mSimulation->Cycle();
     mWM->Update(mGameControl->GetParser()->Generate(*aspect->QueryPerceptors()));
     mCommand.clear();
-    if (skill)
-    {
-        skill->UpdateJointAngles();
-        skill->Execute();
-        mCommand = skill->GetCommand();
-    }
+}
+
+void SkillField::Act(Action& skill)
+{
+    skill.UpdateJointAngles();
+    skill.Execute();
+    mCommand = skill.GetCommand();
 }
 
 salt::Vector2f SkillField::TruePosition() const

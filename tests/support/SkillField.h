@@ -39,8 +39,13 @@ public:
      *  lets the robot stand there for the given cycles without commands. */
     void PlaceRobot(float x, float y, float heading, int settleCycles = 10);
 
-    /** One cycle; the skill's cycle when one is given, else no joint commands. */
+    /** One cycle: Sense, then Act with the skill when one is given (else no joint commands). */
     void Step(Action* skill);
+    /** The first half of a cycle: realise the last command text, step the physics, and let the
+     *  world model read the perception text. */
+    void Sense();
+    /** The second half: the skill's cycle, whose command text the next Sense realises. */
+    void Act(Action& skill);
 
     /** The torso's true position and agent heading (degrees), from the simulation. */
     salt::Vector2f TruePosition() const;
