@@ -14,6 +14,11 @@ createVariable('Soccer', 'PenaltyLength', 1.8)
 createVariable('Soccer', 'PenaltyWidth', 3.9)
 
 # --- In-process simulation ---------------------------------------------------
+# The league's server adds measurement noise to vision and placement errors to
+# beams. Both are off here, so that runs repeat exactly; set true to have them.
+createVariable('Soccer', 'BeamNoise', false)
+createVariable('Soccer', 'VisionNoise', false)
+
 # The scene and the game control come after the simulation server, whose
 # physics step the scene takes over and with which the game control registers.
 new('oxygen/Scene', '/usr/scene')

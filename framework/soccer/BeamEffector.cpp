@@ -6,6 +6,7 @@
 #include "soccer/AgentPlacement.h"
 #include "soccer/GameStateAspect.h"
 #include "zeitgeist/Core.h"
+#include "zeitgeist/ScriptServer.h"
 
 #include <algorithm>
 
@@ -17,6 +18,10 @@ namespace
 constexpr float kHalfFieldLength = 15.0f;
 constexpr float kHalfFieldWidth = 10.0f;
 constexpr float kHalfTurn = 180.0f;
+const std::string kNoiseVariable = "Soccer.BeamNoise";
+/** The server's placement error: largest deviation of X and Y (m) and of ROT (degrees). */
+constexpr float kPositionError = 0.05f;
+constexpr float kHeadingError = 10.0f;
 
 bool AllowsBeam(EPlayMode mode)
 {
@@ -30,6 +35,29 @@ bool ReadBeam(const Predicate& action, float& x, float& y, float& rot)
            Predicate::AdvanceValue(iter, rot);
 }
 } // namespace
+
+BeamEffector::BeamEffector() : mRandom(std::random_device()())
+{
+}
+
+void BeamEffector::OnLink()
+{
+    auto script = GetScript();
+    bool noise = false;
+    if (script && script->GetVariable(kNoiseVariable, noise))
+    {
+        mNoise = noise;
+    }
+}
+
+void BeamEffector::AddNoise(float& x, float& y, float& rot)
+{
+    std::uniform_real_distribution<float> position(-kPositionError, kPositionError);
+    std::uniform_real_distribution<float> heading(-kHeadingError, kHeadingError);
+    x += position(mRandom);
+    y += position(mRandom);
+    rot += heading(mRandom);
+}
 
 void BeamEffector::Realize(const Predicate& action)
 {
@@ -52,6 +80,10 @@ void BeamEffector::Realize(const Predicate& action)
     }
     x = std::clamp(x, -kHalfFieldLength, 0.0f);
     y = std::clamp(y, -kHalfFieldWidth, kHalfFieldWidth);
+    if (mNoise)
+    {
+        AddNoise(x, y, rot);
+    }
     // the right team's frame is the field turned by half a turn
     const float mirror = info->side == TI_RIGHT ? -1.0f : 1.0f;
     const float heading = info->side == TI_RIGHT ? rot + kHalfTurn : rot;

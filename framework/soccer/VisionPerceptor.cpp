@@ -7,6 +7,7 @@
 #include "oxygen/SensorFormat.h"
 #include "soccer/GameStateAspect.h"
 #include "zeitgeist/Core.h"
+#include "zeitgeist/ScriptServer.h"
 
 #include <array>
 #include <cmath>
@@ -30,6 +31,7 @@ constexpr float kThetaSigma = 0.1480f;
 constexpr float kPhiSigma = 0.1225f;
 constexpr float kCalibrationError = 0.005f;
 constexpr float kFullTurn = 360.0f;
+const std::string kNoiseVariable = "Soccer.VisionNoise";
 
 std::shared_ptr<Transform> FindTransformBelow(const zeitgeist::Node& node, const std::string& name)
 {
@@ -81,6 +83,16 @@ VisionPerceptor::VisionPerceptor() : mRandom(std::random_device()())
     // a fixed error of this robot's camera, drawn once as on the server
     std::uniform_real_distribution<float> calibration(-kCalibrationError, kCalibrationError);
     mCalibration = salt::Vector3f(calibration(mRandom), calibration(mRandom), calibration(mRandom));
+}
+
+void VisionPerceptor::OnLink()
+{
+    auto script = GetScript();
+    bool noise = false;
+    if (script && script->GetVariable(kNoiseVariable, noise))
+    {
+        mNoise = noise;
+    }
 }
 
 bool VisionPerceptor::SetViewCones(float horizontal, float vertical)

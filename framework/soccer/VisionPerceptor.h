@@ -37,6 +37,8 @@ public:
 
     VisionPerceptor();
 
+    /** Takes the noise setting from the script variable "Soccer.VisionNoise", when there is one. */
+    void OnLink() override;
     bool Percept(PredicateList& predicates) override;
 
     /** Full opening angles in degrees, each in (0, 360]; false leaves them unchanged. */

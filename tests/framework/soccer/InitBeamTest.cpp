@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 
@@ -126,6 +129,44 @@ TEST_F(InitBeamTest, BeamWorksOnlyBeforeKickOffAndAfterGoals)
                     VectorNear(beams ? Vector3f(-3, 2, 0.4f) : Vector3f(-1, -1, 0.4f), kTolerance));
         gameState->SetPlayMode(oxygen::PM_BEFORE_KICK_OFF);
     }
+}
+
+/** The torso's heading in the field, degrees (0 = along +x). */
+float Heading(const Vector3f& forward)
+{
+    return std::atan2(forward.y(), forward.x()) * 57.29578f;
+}
+
+TEST_F(InitBeamTest, BeamNoiseIsTheServersPlacementErrorWhenTheScriptTurnsItOn)
+{
+    Act("(init (unum 0)(teamname Zarvon3D))");
+    // off unless a script sets it: the same beam lands on the same spot
+    Act("(beam -5 1 30)");
+    const Vector3f exact = Torso()->GetPosition();
+    Act("(beam -5 1 30)");
+    EXPECT_EQ(Torso()->GetPosition(), exact);
+
+    // the setting is read when the robot is built
+    SetScriptVariable("Soccer.BeamNoise", true);
+    ConnectPlayer(2, Vector3f(3, -1, 1.5f));
+    Act("(init (unum 0)(teamname Zarvon3D))", 2);
+    float minX = 0, maxX = -100, minHeading = 100, maxHeading = -100;
+    for (int beam = 0; beam < 50; ++beam)
+    {
+        Act("(beam -5 1 30)", 2);
+        const Vector3f pos = Torso(2)->GetPosition();
+        const float heading = Heading(Forward(2));
+        EXPECT_NEAR(pos.x(), -5.0f, 0.05f);
+        EXPECT_NEAR(pos.y(), 1.0f, 0.05f);
+        EXPECT_NEAR(pos.z(), 0.4f, kTolerance);
+        EXPECT_NEAR(heading, 30.0f, 10.0f);
+        minX = std::min(minX, pos.x());
+        maxX = std::max(maxX, pos.x());
+        minHeading = std::min(minHeading, heading);
+        maxHeading = std::max(maxHeading, heading);
+    }
+    EXPECT_GT(maxX - minX, 0.05f) << "spread over most of the +-0.05 m";
+    EXPECT_GT(maxHeading - minHeading, 10.0f) << "spread over most of the +-10 degrees";
 }
 
 TEST_F(InitBeamTest, UnreadableBeamIsIgnored)

@@ -10,6 +10,7 @@
 #include "soccer/GameStateAspect.h"
 #include "soccer/SoccerClasses.h"
 #include "soccer/VisionPerceptor.h"
+#include "zeitgeist/ScriptServer.h"
 
 #include <cmath>
 
@@ -65,6 +66,18 @@ protected:
     {
         auto transform = Get<oxygen::Transform>(TorsoPath(id));
         return transform ? transform->GetBody() : nullptr;
+    }
+
+    /** Sets a script variable, as a start-up script would, installing the script server on first use. */
+    void SetScriptVariable(const std::string& name, bool value)
+    {
+        if (!core->GetScriptServer())
+        {
+            auto script = std::make_shared<zeitgeist::ScriptServer>();
+            ASSERT_TRUE(core->Install(script, "/sys/server/script"));
+            core->SetScriptServer(script);
+        }
+        core->GetScriptServer()->CreateVariable(name, value);
     }
 
     /** The torso's forward direction (its own +y axis) in the field. */

@@ -260,4 +260,16 @@ TEST_F(VisionPerceptorTest, NoiseIsOffUnlessTurnedOn)
     }
 }
 
+TEST_F(VisionPerceptorTest, ScriptSettingTurnsNoiseOnForRobotsBuiltAfterIt)
+{
+    SetScriptVariable("Soccer.VisionNoise", true);
+    ConnectPlayer(2, Vector3f(3, -1, 1.5f));
+    const auto first = Look(2);
+    Look(2);
+    Look(2);
+    const auto second = Look(2);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second) << "the same pose reads differently each time";
+}
+
 } // namespace

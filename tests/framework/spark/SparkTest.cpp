@@ -97,6 +97,14 @@ TEST(Spark, StartupScriptSetsLogStreamsSizesAndTheInProcessScene)
         EXPECT_FALSE(script->GetVariable(c.name, whole)) << c.name << " is a float";
     }
 
+    // the in-process simulation runs without the server's noise unless a script turns it on
+    for (const char* name : {"Soccer.BeamNoise", "Soccer.VisionNoise"})
+    {
+        bool noise = true;
+        EXPECT_TRUE(script->GetVariable(name, noise)) << name;
+        EXPECT_FALSE(noise) << name;
+    }
+
     auto core = app.GetCore();
     EXPECT_TRUE(std::dynamic_pointer_cast<oxygen::Scene>(core->Get("/usr/scene")));
     EXPECT_TRUE(std::dynamic_pointer_cast<oxygen::Ball>(core->Get("/usr/scene/Ball")));
