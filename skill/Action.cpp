@@ -73,17 +73,20 @@ struct StandTarget
     /** the limit is the target's magnitude times the caller's factor */
     bool scaled;
 };
-constexpr float kStandHipPitch = 39.5973f;
-constexpr float kStandKnee = -65.2445f;
-constexpr float kStandAnklePitch = 35.6472f;
 constexpr float kStandOtherMaxVel = 10.0f;
 constexpr StandTarget kStandPose[] = {
-    {JID_LLJ1, 0.0f, kStandOtherMaxVel, false},        {JID_RLJ1, 0.0f, kStandOtherMaxVel, false},
-    {JID_LLJ2, 0.0f, kStandOtherMaxVel, false},        {JID_RLJ2, 0.0f, kStandOtherMaxVel, false},
-    {JID_LLJ3, kStandHipPitch, kStandHipPitch, true},  {JID_RLJ3, kStandHipPitch, kStandHipPitch, true},
-    {JID_LLJ4, kStandKnee, -kStandKnee, true},         {JID_RLJ4, kStandKnee, -kStandKnee, true},
-    {JID_LLJ5, kStandAnklePitch, kStandAnklePitch, true}, {JID_RLJ5, kStandAnklePitch, kStandAnklePitch, true},
-    {JID_LLJ6, 0.0f, kStandOtherMaxVel, false},        {JID_RLJ6, 0.0f, kStandOtherMaxVel, false}};
+    {JID_LLJ1, 0.0f, kStandOtherMaxVel, false},
+    {JID_RLJ1, 0.0f, kStandOtherMaxVel, false},
+    {JID_LLJ2, 0.0f, kStandOtherMaxVel, false},
+    {JID_RLJ2, 0.0f, kStandOtherMaxVel, false},
+    {JID_LLJ3, Action::kStandHipPitch, Action::kStandHipPitch, true},
+    {JID_RLJ3, Action::kStandHipPitch, Action::kStandHipPitch, true},
+    {JID_LLJ4, Action::kStandKnee, -Action::kStandKnee, true},
+    {JID_RLJ4, Action::kStandKnee, -Action::kStandKnee, true},
+    {JID_LLJ5, Action::kStandAnklePitch, Action::kStandAnklePitch, true},
+    {JID_RLJ5, Action::kStandAnklePitch, Action::kStandAnklePitch, true},
+    {JID_LLJ6, 0.0f, kStandOtherMaxVel, false},
+    {JID_RLJ6, 0.0f, kStandOtherMaxVel, false}};
 } // namespace
 
 float CalculateVel(float current, float target, float maxVel)

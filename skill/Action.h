@@ -64,6 +64,11 @@ public:
     static constexpr float kBadValue = -1000.0f;
     /** Joints of one leg, in chain order. */
     static constexpr int kLegJoints = 6;
+    /** The stand posture's hip pitch, knee and ankle pitch, degrees; the other leg
+     *  joints stand at 0. The skills' poses start from and return to it. */
+    static constexpr float kStandHipPitch = 39.5973f;
+    static constexpr float kStandKnee = -65.2445f;
+    static constexpr float kStandAnklePitch = 35.6472f;
 
     Action();
     ~Action() override;

@@ -1,0 +1,124 @@
+#include "SkillSimHarness.h"
+
+#include "support/WorldModelSetup.h"
+#include "utils/Kinematics.h"
+#include "utils/MathUtils.h"
+#include "utils/Names.h"
+#include "soccer/VisionPerceptor.h"
+#include "zeitgeist/Core.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kDegToRad = 0.017453292519943295f;
+/** The torso's height over the ground with straight legs. */
+constexpr float kStandingTorsoHeight = 0.39f;
+/** Height of the lowest body's centre when the robot is laid down: the
+ *  thickest part's half depth, and a little room. */
+constexpr float kLowestPartHeight = 0.06f;
+} // namespace
+
+SkillSimTest::SkillSimTest()
+{
+    core->CreateContext()->New("GameStateAspect", "/sys/server/gamecontrol/GameStateAspect");
+    wm = InstallWorldModel(*core);
+    SetupField(*core, *wm);
+    InstallLeaf(std::make_shared<Kinematics>(), "kinematics");
+}
+
+void SkillSimTest::SetUp()
+{
+    RobotSceneFixture::SetUp();
+    wm->SetupJointAnchorMap();
+    auto vision = std::dynamic_pointer_cast<oxygen::VisionPerceptor>(
+        core->Get(ScenePath + "AgentAspect1/spacenao/head/vision"));
+    ASSERT_TRUE(vision);
+    vision->SetViewCones(360.0f, 360.0f);
+    // join the left team
+    Think("(init (unum 1)(teamname Zarvon3D))");
+    ASSERT_EQ(TI_LEFT, wm->GetTeamIndex()) << TakeErrors();
+}
+
+void SkillSimTest::InstallLeaf(const std::shared_ptr<zeitgeist::Leaf>& leaf, const std::string& name)
+{
+    ASSERT_TRUE(core->Install(leaf, ServerPath + TeamWord + "1/" + name)) << name;
+}
+
+void SkillSimTest::Think(const std::string& command)
+{
+    wm->Update(Cycle(command));
+}
+
+void SkillSimTest::Idle()
+{
+    Think("");
+}
+
+void SkillSimTest::PlaceStanding(float x, float y, float turnDeg)
+{
+    // the torso's rotation about z is the heading less 90 degrees
+    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(x, y, kStandingTorsoHeight), turnDeg - 90.0f));
+    Settle();
+}
+
+void SkillSimTest::PlaceLying(float x, float y, bool onFront)
+{
+    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(x, y, kStandingTorsoHeight), -90.0f));
+    // tip the whole robot about the torso's sideways axis (field y): forward onto
+    // its front, backward onto its back, then lower it to the ground
+    const salt::Vector3f torso = TorsoPos();
+    const salt::Matrix tip = salt::Matrix::RotationY((onFront ? 90.0f : -90.0f) * kDegToRad);
+    // the arms, stretched forward, come to lie below the torso: the lowest part sets the height
+    float lowest = 0.0f;
+    for (const auto& body : RobotBodies())
+    {
+        lowest = std::min(lowest, tip.Rotate(body->GetPosition() - torso).z());
+    }
+    const salt::Vector3f lowered(x, y, kLowestPartHeight - lowest);
+    for (const auto& body : RobotBodies())
+    {
+        salt::Matrix pose = tip * body->GetRotation();
+        pose.SetPos(tip.Rotate(body->GetPosition() - torso) + lowered);
+        body->SetWorldTransform(pose);
+    }
+    Settle();
+}
+
+void SkillSimTest::Settle()
+{
+    for (const auto& body : RobotBodies())
+    {
+        body->SetVelocity(salt::Vector3f());
+        body->SetAngularVelocity(salt::Vector3f());
+    }
+    // enough cycles for the camera to report the new place
+    for (int i = 0; i < 10; ++i)
+    {
+        Idle();
+    }
+}
+
+int SkillSimTest::Run(Action& skill, int maxCycles, const std::function<bool()>& done)
+{
+    for (int cycle = 1; cycle <= maxCycles; ++cycle)
+    {
+        skill.UpdateJointAngles();
+        skill.Execute();
+        Think(skill.GetCommand());
+        if (done())
+        {
+            return cycle;
+        }
+    }
+    return maxCycles;
+}
+
+int SkillSimTest::FallType()
+{
+    const salt::Matrix torso = server->GetRobotPartMatrix(3);
+    const salt::Matrix rotation = torso;
+    // the same reading of the torso's rotation as the world model's
+    return GetFallType(GetRollFromMatrix(rotation) / kDegToRad, GetPitchFromMatrix(rotation) / kDegToRad);
+}

@@ -1,0 +1,59 @@
+#ifndef TESTS_SKILL_SKILLSIMHARNESS_H
+#define TESTS_SKILL_SKILLSIMHARNESS_H
+
+#include "support/TrainServerFixture.h"
+
+#include "agent/WorldModel.h"
+#include "salt/Vector3f.h"
+#include "skill/Action.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+/** The robot of the in-process simulation on the field, thought about as the
+ *  agent does: each cycle the perception text goes into agent 1's world model,
+ *  the skill executes, and its command text moves the robot in the next step.
+ *  The camera sees all around, so that localisation never lacks landmarks. */
+class SkillSimTest : public RobotSceneFixture
+{
+protected:
+    /** Where the robot stands: its own half, facing the opponent goal (+x). */
+    static constexpr float kStartX = -5.0f;
+
+    SkillSimTest();
+    void SetUp() override;
+
+    template <class Skill> std::shared_ptr<Skill> InstallSkill(const std::string& name)
+    {
+        auto skill = std::make_shared<Skill>();
+        InstallLeaf(skill, name);
+        return skill;
+    }
+
+    /** Puts the robot upright at (x, y) facing +x, turned by turnDeg more, and lets the
+     *  world model see it there. */
+    void PlaceStanding(float x, float y, float turnDeg = 0.0f);
+    /** Lays the robot down at (x, y), head toward +x: on its front or on its back. */
+    void PlaceLying(float x, float y, bool onFront);
+
+    /** Runs the skill for at most maxCycles or until done() holds after a cycle;
+     *  returns the number of cycles run. */
+    int Run(Action& skill, int maxCycles, const std::function<bool()>& done);
+    /** One cycle without a skill: every joint held. */
+    void Idle();
+
+    salt::Vector3f TorsoPos() { return server->GetRobotPartPos(3); }
+    /** GetFallType of the simulated torso. */
+    int FallType();
+
+    std::shared_ptr<WorldModel> wm;
+
+private:
+    void InstallLeaf(const std::shared_ptr<zeitgeist::Leaf>& leaf, const std::string& name);
+    /** Rests every body of the robot and feeds the perception of a still cycle. */
+    void Settle();
+    void Think(const std::string& command);
+};
+
+#endif
