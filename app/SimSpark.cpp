@@ -7,6 +7,9 @@
 #include "oxygen/TrainControl.h"
 #include "plugin/Plugin.h"
 #include "skill/Action.h"
+#include "skill/Block.h"
+#include "skill/GetUp.h"
+#include "skill/Kick.h"
 #include "skill/Walk.h"
 #include "skill/WalkTo.h"
 #include "trainserver/TrainServer.h"
@@ -104,7 +107,9 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     core.RegisterClassObject(std::make_shared<Class_Action>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Walk>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_WalkTo>(), kClassDirectory);
-    // Not built yet: Kick, GetUp, Block.
+    core.RegisterClassObject(std::make_shared<Class_Kick>(), kClassDirectory);
+    core.RegisterClassObject(std::make_shared<Class_GetUp>(), kClassDirectory);
+    core.RegisterClassObject(std::make_shared<Class_Block>(), kClassDirectory);
 }
 
 bool SimSpark::InitApp(int argc, char** argv)

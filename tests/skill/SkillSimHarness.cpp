@@ -36,7 +36,10 @@ void SkillSimTest::SetUp()
         core->Get(ScenePath + "AgentAspect1/spacenao/head/vision"));
     ASSERT_TRUE(vision);
     vision->SetViewCones(360.0f, 360.0f);
-    // join the left team
+}
+
+void SkillSimTest::JoinLeftTeam()
+{
     Think("(init (unum 1)(teamname Zarvon3D))");
     ASSERT_EQ(TI_LEFT, wm->GetTeamIndex()) << TakeErrors();
 }

@@ -31,6 +31,8 @@ protected:
         return skill;
     }
 
+    /** Joins the left team, whose own goal is at -x; until then the robot plays on no side. */
+    void JoinLeftTeam();
     /** Puts the robot upright at (x, y) facing +x, turned by turnDeg more, and lets the
      *  world model see it there. */
     void PlaceStanding(float x, float y, float turnDeg = 0.0f);

@@ -103,4 +103,80 @@ TEST_F(KickSimTest, BallOutOfLineIsNotKickedAndTheRobotStaysUp)
     EXPECT_LT((server->GetBallPos() - ball).Length(), 0.01f);
     EXPECT_EQ(FT_UPRIGHT, FallType());
 }
+class BlockSimTest : public SkillSimTest
+{
+protected:
+    void SetUp() override
+    {
+        SkillSimTest::SetUp();
+        block = InstallSkill<Block>("block");
+    }
+
+    /** Runs a block of the offset from standing to its end. */
+    void Split(float offset);
+    void Dive(float offset);
+
+    std::shared_ptr<Block> block;
+};
+
+// With no side known the ball never stops coming: each motion is held to the cycle limit.
+void BlockSimTest::Split(float offset)
+{
+    PlaceStanding(kStartX, 0.0f);
+    block->Start(std::any(offset));
+    Run(*block, 2 * kTenSeconds, [&] { return block->IsFinished(); });
+    EXPECT_TRUE(block->IsFinished());
+    EXPECT_EQ(Block::kSpread, block->GetState());
+    // straight legs rolled apart, on both sides alike
+    const float angle = std::fabs(block->GetDiveAngle());
+    EXPECT_GT(wm->GetHJoint(JID_LLJ2).angle, 0.5f * angle);
+    EXPECT_LT(wm->GetHJoint(JID_RLJ2).angle, -0.5f * angle);
+    EXPECT_LT(std::fabs(wm->GetHJoint(JID_LLJ4).angle), -0.5f * Action::kStandKnee) << "knees straightened";
+    EXPECT_EQ("", TakeErrors());
+}
+
+void BlockSimTest::Dive(float offset)
+{
+    PlaceStanding(kStartX, 0.0f);
+    block->Start(std::any(offset));
+    Run(*block, 2 * kTenSeconds, [&] { return block->IsFinished(); });
+    EXPECT_TRUE(block->IsFinished());
+    EXPECT_EQ(Block::kDive, block->GetState());
+    EXPECT_NE(FT_UPRIGHT, FallType()) << "down";
+    // facing +x, the right is -y
+    const float sideways = TorsoPos().y();
+    EXPECT_GT(offset < 0.0f ? -sideways : sideways, 0.1f) << "on the ball's side";
+}
+
+TEST_F(BlockSimTest, SplitToTheRight)
+{
+    Split(-0.2f);
+}
+
+TEST_F(BlockSimTest, SplitToTheLeft)
+{
+    Split(0.2f);
+}
+
+TEST_F(BlockSimTest, DiveToTheRight)
+{
+    Dive(-0.5f);
+}
+
+TEST_F(BlockSimTest, DiveToTheLeft)
+{
+    Dive(0.5f);
+}
+
+TEST_F(BlockSimTest, BallThatIsNotComingEndsTheBlock)
+{
+    JoinLeftTeam();
+    PlaceStanding(kStartX, 0.0f);
+    server->DropBall(salt::Vector3f(0.0f, 0.0f, 0.042f));
+    block->Start(std::any(-0.5f));
+    const int cycles = Run(*block, kTenSeconds, [&] { return block->IsFinished(); });
+    EXPECT_TRUE(block->IsFinished());
+    EXPECT_LT(cycles, 100);
+    EXPECT_EQ(FT_UPRIGHT, FallType());
+}
 } // namespace
