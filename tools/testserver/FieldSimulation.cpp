@@ -13,6 +13,7 @@
 #include "zeitgeist/LogServer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <limits>
 
@@ -25,12 +26,22 @@ const std::string kScenePath = "/usr/scene";
 /** The robot scene's torso: the Transform "body" in the robot's space "spacenao". */
 const std::string kRobotSpace = "spacenao";
 const std::string kTorso = "body";
+/** Robots waiting for their init stand at least this far apart (m): robots built
+ *  into each other push the physics into thousands of contacts. */
+constexpr float kWaitingSpacing = 1.0f;
 /** Ball contacts below this height are with the ground. */
 constexpr float kGroundContactHeight = 0.01f;
 /** A ball contact counts as a robot's touch when one of its bodies' centres is this close to it (m). */
 constexpr float kTouchReach = 0.25f;
 
 /** Calls visit on every descendant of node of class T. */
+std::shared_ptr<oxygen::Body> TorsoOf(const oxygen::AgentAspect& aspect)
+{
+    auto space = std::dynamic_pointer_cast<zeitgeist::Node>(aspect.GetChild(kRobotSpace));
+    auto torso = space ? std::dynamic_pointer_cast<oxygen::Transform>(space->GetChild(kTorso)) : nullptr;
+    return torso ? torso->GetBody() : nullptr;
+}
+
 template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, Visit&& visit)
 {
     for (const auto& child : node.GetChildren())
@@ -74,7 +85,7 @@ bool FieldSimulation::AddRobot(int id, const std::string& robotScene)
         return false;
     }
     auto aspect = mGameControl->GetAgentAspect(id);
-    aspect->SetLocalPos(kSceneStart);
+    aspect->SetLocalPos(FindSceneStart());
     if (!aspect->ImportScene(robotScene, zeitgeist::ParameterList()))
     {
         mGameControl->AgentDisappear(id);
@@ -83,6 +94,31 @@ bool FieldSimulation::AddRobot(int id, const std::string& robotScene)
     // the league's cameras measure with noise
     ForEachBelow<oxygen::VisionPerceptor>(*aspect, [](const auto& vision) { vision->SetNoise(true); });
     return true;
+}
+
+salt::Vector3f FieldSimulation::FindSceneStart() const
+{
+    auto scene = GetCore()->Get(kScenePath);
+    std::vector<salt::Vector3f> torsos;
+    ForEachBelow<oxygen::AgentAspect>(*std::static_pointer_cast<zeitgeist::Node>(scene), [&torsos](const auto& aspect) {
+        if (auto torso = TorsoOf(*aspect))
+        {
+            torsos.push_back(torso->GetPosition());
+        }
+    });
+    // the scene's place, else the nearest free one beside it along the x axis: 0, +1, -1, +2, ...
+    for (int step = 0;; ++step)
+    {
+        const float side = (step % 2 == 1) ? 1.0f : -1.0f;
+        const salt::Vector3f start = kSceneStart + salt::Vector3f(side * ((step + 1) / 2) * kWaitingSpacing, 0, 0);
+        const bool free = std::none_of(torsos.begin(), torsos.end(), [&start](const salt::Vector3f& torso) {
+            return std::hypot(torso.x() - start.x(), torso.y() - start.y()) < kWaitingSpacing;
+        });
+        if (free)
+        {
+            return start;
+        }
+    }
 }
 
 void FieldSimulation::RemoveRobot(int id)
@@ -183,9 +219,7 @@ std::vector<std::shared_ptr<oxygen::Body>> FieldSimulation::GetBodies(int id) co
 std::optional<FieldSimulation::Robot> FieldSimulation::GetRobot(int id) const
 {
     auto aspect = mGameControl->GetAgentAspect(id);
-    auto space = aspect ? std::dynamic_pointer_cast<zeitgeist::Node>(aspect->GetChild(kRobotSpace)) : nullptr;
-    auto torso = space ? std::dynamic_pointer_cast<oxygen::Transform>(space->GetChild(kTorso)) : nullptr;
-    auto body = torso ? torso->GetBody() : nullptr;
+    auto body = aspect ? TorsoOf(*aspect) : nullptr;
     if (!body)
     {
         return std::nullopt;

@@ -30,7 +30,8 @@ namespace testserver
 class FieldSimulation : public spark::Spark
 {
 public:
-    /** Where a robot stands from its scene command until its init places it. */
+    /** Where a robot stands from its scene command until its init places it;
+     *  when another robot stands there, the nearest free place beside it. */
     inline static const salt::Vector3f kSceneStart{0.0f, -1.0f, 1.5f};
     static constexpr float kBallRadius = 0.042f;
 
@@ -76,6 +77,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<oxygen::Body>> GetBodies(int id) const;
+    salt::Vector3f FindSceneStart() const;
 
     plugin::Plugin mPlugin;
     bool mReady = false;

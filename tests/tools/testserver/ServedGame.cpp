@@ -126,14 +126,14 @@ std::map<std::string, LoggedRobot> ServedGame::LastLoggedRobots() const
             last = line;
         }
     }
-    static const std::regex robot("\"team\":\"([^\"]*)\",\"side\":\"(\\w*)\",\"unum\":(\\d+),\"pos\":\\[([^,]+),([^,]+),"
+    static const std::regex robot("\"id\":(\\d+),\"team\":\"([^\"]*)\",\"side\":\"(\\w*)\",\"unum\":(\\d+),\"pos\":\\[([^,]+),([^,]+),"
                                   "([^\\]]+)\\],\"heading\":([^,]+)");
     std::map<std::string, LoggedRobot> robots;
     for (auto it = std::sregex_iterator(last.begin(), last.end(), robot); it != std::sregex_iterator(); ++it)
     {
         const std::smatch& m = *it;
-        LoggedRobot r{m[1], m[2], std::stoi(m[3]), std::stof(m[4]), std::stof(m[5]), std::stof(m[6]), std::stof(m[7])};
-        robots[r.side + " " + std::to_string(r.unum)] = r;
+        LoggedRobot r{m[2], m[3], std::stoi(m[4]), std::stof(m[5]), std::stof(m[6]), std::stof(m[7]), std::stof(m[8])};
+        robots[r.side.empty() ? "id " + m[1].str() : r.side + " " + std::to_string(r.unum)] = r;
     }
     return robots;
 }

@@ -60,7 +60,8 @@ protected:
     static std::optional<float> Hinge(const std::string& perception, const std::string& name);
     static float Time(const std::string& perception);
 
-    /** The robots of the last cycle in the ground-truth log, by unum and side ("left 1"). */
+    /** The robots of the last cycle in the ground-truth log, by side and unum
+     *  ("left 1"), those without a team by connection ("id 3"). */
     std::map<std::string, LoggedRobot> LastLoggedRobots() const;
 
     std::string logFile;

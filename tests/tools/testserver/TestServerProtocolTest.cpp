@@ -157,6 +157,27 @@ TEST_F(TestServerProtocolTest, BeamIsIgnoredDuringPlay)
     EXPECT_NEAR(robots["left 1"].y, 9.2f, 0.5f);
 }
 
+TEST_F(TestServerProtocolTest, RobotsWaitingForTheirInitAreNotBuiltIntoEachOther)
+{
+    Start({"--kickoff-delay", "-1"});
+    for (int i = 0; i < 4; ++i)
+    {
+        Join(server->GetAgentPort(), "(syn)");
+    }
+    ASSERT_TRUE(Play(*players.front(), 5));
+    server->Stop();
+    const auto robots = LastLoggedRobots();
+    ASSERT_EQ(robots.size(), 4u);
+    for (const auto& [name, robot] : robots)
+    {
+        EXPECT_NEAR(robot.y, -1.0f, 0.2f) << name;
+        for (const auto& [otherName, other] : robots)
+        {
+            EXPECT_TRUE(name == otherName || std::fabs(robot.x - other.x) > 0.9f) << name << " and " << otherName;
+        }
+    }
+}
+
 TEST_F(TestServerProtocolTest, HingeVelocitiesPersistUntilTheNextCommand)
 {
     Start({"--kickoff-delay", "-1"});
