@@ -8,9 +8,9 @@
 #include "oxygen/Scene.h"
 #include "oxygen/SimulationServer.h"
 #include "oxygen/Transform.h"
-#include "soccer/VisionPerceptor.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
+#include "zeitgeist/ScriptServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,8 @@ const std::string kScenePath = "/usr/scene";
 /** The robot scene's torso: the Transform "body" in the robot's space "spacenao". */
 const std::string kRobotSpace = "spacenao";
 const std::string kTorso = "body";
+const std::string kBeamNoise = "Soccer.BeamNoise";
+const std::string kVisionNoise = "Soccer.VisionNoise";
 /** Robots waiting for their init stand at least this far apart (m): robots built
  *  into each other push the physics into thousands of contacts. */
 constexpr float kWaitingSpacing = 1.0f;
@@ -62,6 +64,12 @@ template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, V
 FieldSimulation::FieldSimulation() : Spark("../../"), mPlugin(GetZeitgeist())
 {
     mReady = Init(0, nullptr);
+    // the league's server measures vision and places beamed robots with errors
+    if (auto script = GetScriptServer())
+    {
+        script->CreateVariable(kBeamNoise, true);
+        script->CreateVariable(kVisionNoise, true);
+    }
     // the framework's notes would drown the server's own; warnings and errors stay
     GetLog().RemoveStream(&std::cout);
     mSimulation = GetSimulationServer();
@@ -91,8 +99,6 @@ bool FieldSimulation::AddRobot(int id, const std::string& robotScene)
         mGameControl->AgentDisappear(id);
         return false;
     }
-    // the league's cameras measure with noise
-    ForEachBelow<oxygen::VisionPerceptor>(*aspect, [](const auto& vision) { vision->SetNoise(true); });
     return true;
 }
 

@@ -33,7 +33,7 @@ TEST_F(TestServerProtocolTest, SessionStartsAsOnTheLeagueServer)
     EXPECT_NE(first.find("(GS (sl 0) (sr 0) (t 0.00) (pm BeforeKickOff))"), std::string::npos) << first;
     // the predicates come in the server's order
     std::size_t last = 0;
-    for (const char* part : {"(time", "(GS", "(GYR (n torso)", "(HJ (n hj1)", "(HJ (n hj2)", "(See", "(HJ (n raj1)",
+    for (const char* part : {"(time", "(GS", "(GYR (n torso)", "(ACC (n torso)", "(HJ (n hj1)", "(HJ (n hj2)", "(See", "(HJ (n raj1)",
                              "(HJ (n llj6)"})
     {
         const std::size_t at = first.find(part);
@@ -133,11 +133,11 @@ TEST_F(TestServerProtocolTest, BeamWorksInTheOwnTeamFrameBeforeKickOffOnly)
     ASSERT_EQ(robots.size(), 2u);
     EXPECT_NEAR(robots["left 1"].x, -5.0f, 0.3f);
     EXPECT_NEAR(robots["left 1"].y, 2.0f, 0.3f);
-    EXPECT_NEAR(robots["left 1"].heading, 0.0f, 10.0f);
+    EXPECT_NEAR(robots["left 1"].heading, 0.0f, 15.0f) << "up to 10 degrees of beam noise";
     // the right team's frame is the field turned by half a turn
     EXPECT_NEAR(robots["right 1"].x, 0.0f, 0.3f);
     EXPECT_NEAR(robots["right 1"].y, -10.0f, 0.3f);
-    EXPECT_NEAR(std::fabs(robots["right 1"].heading), 90.0f, 10.0f);
+    EXPECT_NEAR(std::fabs(robots["right 1"].heading), 90.0f, 15.0f);
 }
 
 TEST_F(TestServerProtocolTest, BeamIsIgnoredDuringPlay)
