@@ -15,7 +15,6 @@ constexpr double kTimeStepTolerance = 0.001;
 constexpr int kTrackedPlayers = 3;
 /** The angle of an object straight ahead, in the agent's frame, whose forward axis is +y. */
 constexpr double kForwardAngle = 90.0;
-const salt::Vector3f kUnseenPlayer(0.0f, 0.0f, -1.0f);
 } // namespace
 
 WorldModel::WorldModel() = default;

@@ -119,6 +119,15 @@ enum TeamIndex
 /** The distance vision gives an object that was not seen in this cycle. */
 constexpr double kUnseenDistance = -1000.0;
 
+/** The entry of a teammate or an opponent not seen in this cycle in the player lists. */
+inline const salt::Vector3f kUnseenPlayer(0.0f, 0.0f, -1.0f);
+
+/** Whether a player-list entry holds a position seen in this cycle. */
+inline bool IsSeenPlayer(const salt::Vector3f& entry)
+{
+    return entry.z() >= 0.0f;
+}
+
 /** What vision reports about one object; angles in degrees, positions in metres. */
 struct VisionSense
 {

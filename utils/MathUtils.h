@@ -48,6 +48,12 @@ void SvdBackSubstitute(const float* u, const float* w, const float* v, int m, in
 
 // --- 2-D geometry; only x and y are read ---
 
+/** x and y of v: its projection onto the field plane. */
+inline salt::Vector2f XYOf(const salt::Vector3f& v)
+{
+    return salt::Vector2f(v.x(), v.y());
+}
+
 /** (a - o) x (b - o): positive when b lies to the left of the direction from o to a. */
 float Cross2D(const salt::Vector2f& o, const salt::Vector2f& a, const salt::Vector2f& b);
 

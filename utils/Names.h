@@ -16,6 +16,7 @@ inline const std::string TeamWord = "zarvon";
 // Node names of the agent's components under the agent's directory, as their
 // siblings look them up.
 inline const std::string WorldModelNodeName = "worldmodel";
+inline const std::string OppModelNodeName = "oppmodel";
 inline const std::string TacticNodeName = "tactic";
 inline const std::string KinematicsNodeName = "kinematics";
 inline const std::string TrajectoryNodeName = "trajectory";

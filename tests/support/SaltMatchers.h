@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_SALTMATCHERS_H
 
 #include "salt/Matrix.h"
+#include "salt/Vector2f.h"
 #include "salt/Vector3f.h"
 
 #include <gmock/gmock.h>
@@ -42,6 +43,11 @@ inline void PrintVector(const salt::Vector3f& v, std::ostream* os)
     *os << "(" << FloatText(v.x()) << ", " << FloatText(v.y()) << ", " << FloatText(v.z()) << ")";
 }
 
+inline void PrintVector(const salt::Vector2f& v, std::ostream* os)
+{
+    *os << "(" << FloatText(v.x()) << ", " << FloatText(v.y()) << ")";
+}
+
 /** The upper-left size x size block, row by row: "[a, b; c, d]". */
 inline void PrintBlock(const salt::Matrix& m, int size, std::ostream* os)
 {
@@ -56,16 +62,17 @@ inline void PrintBlock(const salt::Matrix& m, int size, std::ostream* os)
     *os << "]";
 }
 
-class VectorNearMatcher : public testing::MatcherInterface<const salt::Vector3f&>
+/** For salt::Vector3f (size 3) and salt::Vector2f (size 2). */
+template <class Vector, int Size> class VectorNearMatcher : public testing::MatcherInterface<const Vector&>
 {
 public:
-    VectorNearMatcher(const salt::Vector3f& expected, double tolerance) : mExpected(expected), mTolerance(tolerance) {}
+    VectorNearMatcher(const Vector& expected, double tolerance) : mExpected(expected), mTolerance(tolerance) {}
 
-    bool MatchAndExplain(const salt::Vector3f& actual, testing::MatchResultListener* listener) const override
+    bool MatchAndExplain(const Vector& actual, testing::MatchResultListener* listener) const override
     {
         static const char* const kNames[] = {"x", "y", "z"};
         bool near = true;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < Size; ++i)
         {
             if (!Near(actual[i], mExpected[i], mTolerance))
             {
@@ -92,7 +99,7 @@ public:
     }
 
 private:
-    salt::Vector3f mExpected;
+    Vector mExpected;
     double mTolerance;
 };
 
@@ -152,6 +159,11 @@ inline void PrintTo(const Vector3f& v, std::ostream* os)
     salt_matchers::PrintVector(v, os);
 }
 
+inline void PrintTo(const Vector2f& v, std::ostream* os)
+{
+    salt_matchers::PrintVector(v, os);
+}
+
 inline void PrintTo(const Matrix& m, std::ostream* os)
 {
     salt_matchers::PrintBlock(m, 4, os);
@@ -162,7 +174,12 @@ inline void PrintTo(const Matrix& m, std::ostream* os)
 /** Matches a vector whose every component is within tolerance of expected's. */
 inline testing::Matcher<const salt::Vector3f&> VectorNear(const salt::Vector3f& expected, double tolerance)
 {
-    return testing::MakeMatcher(new salt_matchers::VectorNearMatcher(expected, tolerance));
+    return testing::MakeMatcher(new salt_matchers::VectorNearMatcher<salt::Vector3f, 3>(expected, tolerance));
+}
+
+inline testing::Matcher<const salt::Vector2f&> VectorNear(const salt::Vector2f& expected, double tolerance)
+{
+    return testing::MakeMatcher(new salt_matchers::VectorNearMatcher<salt::Vector2f, 2>(expected, tolerance));
 }
 
 /** Matches a matrix whose every element is within tolerance of expected's. */
