@@ -1,5 +1,7 @@
 #include "app/SimSpark.h"
 
+#include "agent/OppModel.h"
+#include "agent/Tactic.h"
 #include "agent/WorldModel.h"
 #include "network/Network.h"
 #include "oxygen/Behavior.h"
@@ -98,7 +100,9 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     // Kinematics, Action, Walk, WalkTo, Kick, GetUp, Block.
     // Not built yet: TrainControl.
     core.RegisterClassObject(std::make_shared<Class_WorldModel>(), kClassDirectory);
-    // Not built yet: Behavior, Tactic, OppModel.
+    // Not built yet: Behavior.
+    core.RegisterClassObject(std::make_shared<Class_Tactic>(), kClassDirectory);
+    core.RegisterClassObject(std::make_shared<Class_OppModel>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_TrainServer>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_TrainSystem>(), kRootClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Network>(), kClassDirectory);
