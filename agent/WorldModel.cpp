@@ -144,7 +144,12 @@ salt::Vector3f WorldModel::SeenPlayerPosition(const std::string& name)
     }
     const VisionSense& sense = mVisionMap[id->second];
     // distance 0 is a reading, but no usable position of a player
-    return sense.distance > 0.0 ? mRobotPartMatrixMap[RPI_BODY].Transform(sense.local) : kUnseenPlayer;
+    if (sense.distance <= 0.0)
+    {
+        return kUnseenPlayer;
+    }
+    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(sense.local);
+    return IsNearField(position) ? position : kUnseenPlayer;
 }
 
 void WorldModel::RotateGyroIntoField()

@@ -64,6 +64,21 @@ public:
      *  their x, a and c their y. The identity when they do not span the field. */
     salt::Matrix LocalizeWithFlagTriple(int a, int b, int c);
 
+    /** Where the torso pose of the latest update came from, in the order in which
+     *  the sources are tried. */
+    enum class PoseSource
+    {
+        /** complete triples of landmarks at both ends of the field */
+        Triples,
+        /** a rigid fit of three or more landmarks not on one line */
+        LandmarkFit,
+        /** two landmarks, with the tilt carried from the previous pose */
+        LandmarkPair,
+        /** the previous pose turned by the gyro rates */
+        Gyro
+    };
+    PoseSource GetPoseSource() const { return mPoseSource; }
+
     // --- ball ---
     /** Entry i of the ball history (0 newest), (0, 0, -100) when there is none. */
     salt::Vector3f GetBallPos(unsigned i) const;
@@ -159,11 +174,26 @@ private:
 
     salt::Vector3f SeenPlayerPosition(const std::string& name);
 
-    /** Writes the torso pose estimated from the landmarks seen in this cycle into
-     *  pose; without a usable triple of landmarks pose keeps its value. Always true. */
+    /** Replaces pose, the torso's pose of the previous cycle, by this cycle's: from
+     *  the landmarks seen when they tell it, else turned by the gyro. Always true. */
     bool Localize(salt::Matrix& pose);
+    /** The mean position of the complete triples, the rotation of the last one. */
+    bool EstimateFromTriples(salt::Matrix& estimate);
     bool IsFlagTripleUsable(int a, int b, int c);
     bool SpansField(int a, int b, int c);
+    /** The landmarks seen in this cycle at a finite local position, in id order. */
+    std::vector<int> SeenLandmarks();
+    /** Where the server shows a landmark: the goal posts at the top of the goal. */
+    salt::Vector3f LandmarkAsSeen(int id);
+    /** The pose that best fits the seen landmarks, its tilt held near turned's. */
+    bool FitSeenLandmarks(const std::vector<int>& seen, const salt::Matrix& turned, salt::Matrix& estimate);
+    /** Position and heading from landmarks a and b, the tilt from turned. */
+    bool EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate);
+    /** pose turned by this cycle's gyro rates; pose itself without new rates. */
+    salt::Matrix TurnedByGyro(const salt::Matrix& pose) const;
+    /** Finite and not far outside the field. */
+    bool IsNearField(const salt::Vector3f& p) const;
+    bool IsPlausiblePose(const salt::Matrix& pose) const;
     /** Places child from parent's pose turned by the joint's rotation, with the offsets of the anchor record. */
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
@@ -202,7 +232,10 @@ private:
     salt::Vector3f mGyroAngularVel;
     /** Whether this cycle's message brought gyro rates (still in the torso frame). */
     bool mGyroInSensorFrame = false;
+    PoseSource mPoseSource = PoseSource::Gyro;
     std::vector<salt::Vector3f> mBallPosHistory;
+    /** The update (cycle number) in which each position of the history was taken. */
+    std::vector<int> mBallPosCycles;
     salt::Vector3f mBallVel;
     std::vector<salt::Vector3f> mBallPath;
     salt::Vector3f mBreakGoalPoint;

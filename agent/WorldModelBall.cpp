@@ -3,6 +3,7 @@
 
 #include "agent/WorldModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -10,7 +11,7 @@ namespace
 constexpr std::size_t kBallHistorySize = 5;
 /** A step longer than this between two cycles restarts the history. */
 constexpr float kBallJump = 2.0f;
-/** Steps between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted. */
+/** Steps per cycle between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted. */
 constexpr float kMinRoll = 0.019f;
 constexpr float kMaxRoll = 0.3f;
 /** Speed kept per cycle of rolling. */
@@ -26,14 +27,26 @@ const salt::Vector3f kNoBreakGoalPoint(0.0f, 0.0f, -1.0f);
 
 void WorldModel::UpdateBall()
 {
-    // an unseen ball keeps its last local position, carried along with the torso
-    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(mVisionMap[VO_BALL].local);
+    // vision comes every few cycles: only a sighting tells where the ball is
+    const VisionSense& ball = mVisionMap[VO_BALL];
+    if (!ball.IsSeen())
+    {
+        return;
+    }
+    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(ball.local);
+    if (!IsNearField(position))
+    {
+        return;
+    }
     const bool canPredict = mBallPosHistory.size() >= 2;
     if (canPredict && (mBallPosHistory.front() - position).Length() > kBallJump)
     {
         mBallPosHistory.clear();
+        mBallPosCycles.clear();
     }
+    // the cycle counter moves on at the end of the update
     mBallPosHistory.insert(mBallPosHistory.begin(), position);
+    mBallPosCycles.insert(mBallPosCycles.begin(), mCycleCount + 1);
     if (canPredict)
     {
         PredictBallPath();
@@ -45,6 +58,7 @@ void WorldModel::UpdateBall()
     if (mBallPosHistory.size() > kBallHistorySize)
     {
         mBallPosHistory.pop_back();
+        mBallPosCycles.pop_back();
     }
 }
 
@@ -69,11 +83,15 @@ void WorldModel::PredictBallPath()
     }
     const salt::Vector3f p0 = GetBallPos(0);
     const salt::Vector3f p1 = GetBallPos(1);
-    salt::Vector3f velocity(static_cast<float>((p0.x() - p1.x()) / kCycleStep),
-                            static_cast<float>((p0.y() - p1.y()) / kCycleStep), 0.0f);
+    // the time between the two sightings, counted in cycles: the server's clock
+    // is printed rounded to 0.01 s
+    const int cycles = std::max(1, mBallPosCycles[0] - mBallPosCycles[1]);
+    const double elapsed = kCycleStep * cycles;
+    salt::Vector3f velocity(static_cast<float>((p0.x() - p1.x()) / elapsed),
+                            static_cast<float>((p0.y() - p1.y()) / elapsed), 0.0f);
     mBallVel = velocity;
     const float step = (p0 - p1).Length();
-    if (step >= kMaxRoll || step < kMinRoll)
+    if (step >= kMaxRoll * cycles || step < kMinRoll * cycles)
     {
         return;
     }
@@ -122,5 +140,6 @@ bool WorldModel::IsInOwnGoalArea(const salt::Vector3f& p) const
 void WorldModel::ResetBallPos(const salt::Vector3f& position)
 {
     mBallPosHistory.assign(1, position);
+    mBallPosCycles.assign(1, mCycleCount);
     mBallPath.clear();
 }

@@ -1,7 +1,13 @@
 // Self-localisation: the torso pose from the corner flags and goal posts seen
-// in this cycle.
+// in this cycle. The server shows only what lies in a cone in front of the
+// camera, and only every third cycle, so complete triples of landmarks at both
+// ends of the field are rare; between them the pose comes from whatever
+// landmarks are in view, and without any from the gyro.
 
 #include "agent/WorldModel.h"
+
+#include "utils/MathUtils.h"
+#include "utils/RigidFit.h"
 
 #include <cmath>
 
@@ -24,11 +30,71 @@ const FlagTriple kFlagTriples[] = {
     {VO_G1L, VO_G2L, VO_G1R, true},  {VO_G2L, VO_G1L, VO_G2R, true},
     {VO_G1R, VO_G2R, VO_G1L, true},  {VO_G2R, VO_G1R, VO_G2L, true}};
 
+constexpr int kLandmarkCount = VO_G2R + 1;
+
 /** Landmarks closer together than this along an axis give no estimate. */
 constexpr float kMinSpan = 0.001f;
+/** A triple's rotation whose elements lie further than this from the nearest proper
+ *  rotation's is no rotation: one of its landmarks was misread. */
+constexpr float kMaxRotationError = 0.2f;
+/** An estimate further than this (m) beyond the field's edges, or above or below the
+ *  ground, is no pose of the robot. */
+constexpr float kFarOutside = 10.0f;
+constexpr double kTwoPi = 6.283185307179586;
+/** How strongly the fit of the landmarks holds the tilt to the gyro's (m^2).
+ *  Landmarks of one end lie nearly in one upright plane: turns within it are fixed
+ *  by spans of metres, weighing hundreds of m^2, but the tilt towards it only by the
+ *  goal's 0.8 m height (about 1 m^2), so that the server's rounding and noise would
+ *  tilt a free fit by degrees and move it by metres. The gyro, exact between
+ *  sightings, holds that tilt; the landmarks correct it over a few dozen sightings. */
+constexpr float kGyroTiltWeight = 5.0f;
+
+float LargestRotationDifference(const salt::Matrix& a, const salt::Matrix& b)
+{
+    float largest = 0.0f;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            largest = std::fmax(largest, std::fabs(a(row, column) - b(row, column)));
+        }
+    }
+    return largest;
+}
+
+float Heading2D(const salt::Vector3f& v)
+{
+    return std::atan2(v.y(), v.x());
+}
 } // namespace
 
 bool WorldModel::Localize(salt::Matrix& pose)
+{
+    const salt::Matrix turned = TurnedByGyro(pose);
+    const std::vector<int> seen = SeenLandmarks();
+    salt::Matrix estimate;
+    if (EstimateFromTriples(estimate))
+    {
+        mPoseSource = PoseSource::Triples;
+    }
+    else if (seen.size() >= 3 && FitSeenLandmarks(seen, turned, estimate))
+    {
+        mPoseSource = PoseSource::LandmarkFit;
+    }
+    else if (seen.size() == 2 && EstimateFromPair(seen[0], seen[1], turned, estimate))
+    {
+        mPoseSource = PoseSource::LandmarkPair;
+    }
+    else
+    {
+        estimate = turned;
+        mPoseSource = PoseSource::Gyro;
+    }
+    pose = estimate;
+    return true;
+}
+
+bool WorldModel::EstimateFromTriples(salt::Matrix& estimate)
 {
     salt::Vector3f positionSum;
     int estimates = 0;
@@ -49,11 +115,19 @@ bool WorldModel::Localize(salt::Matrix& pose)
         positionSum += position;
         ++estimates;
     }
-    if (estimates > 0)
+    if (estimates == 0)
     {
-        pose = lastEstimate;
-        pose.SetPos(positionSum / static_cast<float>(estimates));
+        return false;
     }
+    lastEstimate.SetPos(positionSum / static_cast<float>(estimates));
+    // measured rows are only nearly orthonormal; the rest of the system needs a rotation
+    salt::Matrix proper;
+    if (!IsFinite(lastEstimate) || !NearestRotation(lastEstimate, proper) ||
+        LargestRotationDifference(lastEstimate, proper) > kMaxRotationError || !IsPlausiblePose(proper))
+    {
+        return false;
+    }
+    estimate = proper;
     return true;
 }
 
@@ -93,4 +167,114 @@ salt::Matrix WorldModel::LocalizeWithFlagTriple(int a, int b, int c)
                                dySquares / (2.0f * (sb.global.y() - sa.global.y())),
                                sa.global.z() - zAxis.Dot(sa.local)));
     return pose;
+}
+
+std::vector<int> WorldModel::SeenLandmarks()
+{
+    std::vector<int> seen;
+    for (int id = 0; id < kLandmarkCount; ++id)
+    {
+        const VisionSense& sense = mVisionMap[id];
+        if (sense.IsSeen() && IsFinite(sense.local))
+        {
+            seen.push_back(id);
+        }
+    }
+    return seen;
+}
+
+salt::Vector3f WorldModel::LandmarkAsSeen(int id)
+{
+    salt::Vector3f position = mVisionMap[id].global;
+    if (id >= VO_G1L)
+    {
+        position.z() += mGoalHeight * 0.5f;
+    }
+    return position;
+}
+
+bool WorldModel::FitSeenLandmarks(const std::vector<int>& seen, const salt::Matrix& turned, salt::Matrix& estimate)
+{
+    std::vector<salt::Vector3f> local;
+    std::vector<salt::Vector3f> global;
+    for (int id : seen)
+    {
+        local.push_back(mVisionMap[id].local);
+        global.push_back(LandmarkAsSeen(id));
+    }
+    salt::Matrix fitted;
+    if (!FitRigidPose(local, global, turned.Row(2), kGyroTiltWeight, fitted) || !IsPlausiblePose(fitted))
+    {
+        return false;
+    }
+    estimate = fitted;
+    return true;
+}
+
+bool WorldModel::EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate)
+{
+    // level the agent's frame with the tilt of the turned pose; what is left is a
+    // turn about the field's z, which the horizontal step between the landmarks shows
+    salt::Matrix tilt = salt::Matrix::RotationZ(-GetYawFromMatrix(turned)) * turned;
+    tilt.SetPos(salt::Vector3f());
+    const salt::Vector3f localA = mVisionMap[a].local;
+    const salt::Vector3f localB = mVisionMap[b].local;
+    const salt::Vector3f levelledStep = tilt.Rotate(localB) - tilt.Rotate(localA);
+    const salt::Vector3f globalA = LandmarkAsSeen(a);
+    const salt::Vector3f globalB = LandmarkAsSeen(b);
+    const salt::Vector3f globalStep = globalB - globalA;
+    if (std::hypot(levelledStep.x(), levelledStep.y()) < kMinSpan ||
+        std::hypot(globalStep.x(), globalStep.y()) < kMinSpan)
+    {
+        return false;
+    }
+    salt::Matrix paired = salt::Matrix::RotationZ(Heading2D(globalStep) - Heading2D(levelledStep)) * tilt;
+    paired.SetPos((globalA - paired.Rotate(localA) + globalB - paired.Rotate(localB)) * 0.5f);
+    salt::Matrix proper;
+    if (!NearestRotation(paired, proper) || !IsPlausiblePose(proper))
+    {
+        return false;
+    }
+    estimate = proper;
+    return true;
+}
+
+salt::Matrix WorldModel::TurnedByGyro(const salt::Matrix& pose) const
+{
+    if (!mGyroInSensorFrame)
+    {
+        return pose;
+    }
+    // the rates are about the torso's own axes, over one cycle
+    const double x = mGyroAngularVel.x();
+    const double y = mGyroAngularVel.y();
+    const double z = mGyroAngularVel.z();
+    const double rate = std::sqrt(x * x + y * y + z * z);
+    const double angle = std::remainder(rate * kCycleStep * kDegToRad, kTwoPi);
+    if (!(rate > 0.0) || !std::isfinite(angle))
+    {
+        return pose;
+    }
+    const salt::Vector3f axis(static_cast<float>(x / rate), static_cast<float>(y / rate),
+                              static_cast<float>(z / rate));
+    salt::Matrix turn = Rodrigues(axis, static_cast<float>(angle));
+    turn(3, 3) = 1.0f;
+    salt::Matrix turned = pose * turn;
+    // products of rounded rotations drift away from orthonormal
+    if (!NearestRotation(turned, turned))
+    {
+        return pose;
+    }
+    return turned;
+}
+
+bool WorldModel::IsNearField(const salt::Vector3f& p) const
+{
+    return IsFinite(p) && std::fabs(p.x()) <= mFieldLength * 0.5f + kFarOutside &&
+           std::fabs(p.y()) <= mFieldWidth * 0.5f + kFarOutside && std::fabs(p.z()) <= kFarOutside;
+}
+
+bool WorldModel::IsPlausiblePose(const salt::Matrix& pose) const
+{
+    return IsFinite(pose) && IsNearField(pose.Pos());
 }

@@ -6,6 +6,8 @@
 #include "utils/NormalizeAngle.h"
 #include "zeitgeist/ScriptServer.h"
 
+#include <cmath>
+
 void WorldModel::SetupFieldInfo()
 {
     if (const auto script = GetScript())
@@ -52,7 +54,9 @@ void WorldModel::SetupLandmarkPositions()
 
 void WorldModel::SetupRobotPartMatrices(float angle)
 {
-    const auto radians = static_cast<float>(NormalizeAngle(angle) * kDegToRad);
+    // an angle that is no number of degrees turns nothing
+    const double degrees = std::isfinite(angle) ? NormalizeAngle(angle) : 0.0;
+    const auto radians = static_cast<float>(degrees * kDegToRad);
     const salt::Matrix pose = salt::Matrix::RotationZ(radians);
     mRobotPartMatrixMap.clear();
     for (int part = kFirstRobotPart; part <= kLastRobotPart; ++part)

@@ -1,6 +1,6 @@
 // Ball history, velocity, predicted path and the goalkeeper's break-goal point.
-// No landmark is in view, so the torso stays at the origin and the ball's
-// field position is its local position.
+// No landmark is in view and no gyro turns the torso, so it stays at the origin
+// and the ball's field position is its local position.
 
 #include "WorldModelHarness.h"
 #include "support/SaltMatchers.h"
@@ -31,26 +31,87 @@ protected:
 
 TEST_F(WorldModelBallTest, HistoryFillsNewestFirstAndPredictsFromTheThirdSighting)
 {
-    // before the ball was ever seen its local position is zero: the torso's position
+    // before the ball is first seen there is no position at all
     UpdateAtNextCycle("");
-    EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(), 1e-6));
-    EXPECT_EQ(kMissing, mWM->GetBallPos(1));
+    EXPECT_EQ(kMissing, mWM->GetBallPos(0));
 
     SeeBallAt(salt::Vector3f(1, 0, 0.04f));
     EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(1, 0, 0.04f), 1e-5));
-    EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
+    EXPECT_EQ(kMissing, mWM->GetBallPos(1));
 
     SeeBallAt(salt::Vector3f(1.1f, 0, 0.04f));
+    EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+
+    SeeBallAt(salt::Vector3f(1.2f, 0, 0.04f));
     EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(5, 0, 0), 1e-3));
     EXPECT_FALSE(mWM->GetBallPath().empty());
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
     {
-        SeeBallAt(salt::Vector3f(1.2f + 0.1f * i, 0, 0.04f));
+        SeeBallAt(salt::Vector3f(1.3f + 0.1f * i, 0, 0.04f));
     }
     EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(1.5f, 0, 0.04f), 1e-5));
     EXPECT_THAT(mWM->GetBallPos(4), VectorNear(salt::Vector3f(1.1f, 0, 0.04f), 1e-5));
     EXPECT_EQ(kMissing, mWM->GetBallPos(5));
+}
+
+TEST_F(WorldModelBallTest, SightingsEveryThirdCycleGiveTheBallsOwnVelocity)
+{
+    // rolling at 1.5 m/s along x, seen in every third cycle as the server shows it
+    salt::Vector3f ball(-2, 1, 0.04f);
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        if (cycle % 3 == 0)
+        {
+            SeeBallAt(ball);
+        }
+        else
+        {
+            UpdateAtNextCycle("");
+        }
+        ball.x() += 0.03f;
+        if (cycle >= 6)
+        {
+            SCOPED_TRACE(cycle);
+            EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(1.5f, 0, 0), 1e-3));
+            ASSERT_GE(mWM->GetBallPath().size(), 2u);
+            EXPECT_NEAR(0.03f, mWM->GetBallPath()[1].x() - mWM->GetBallPath()[0].x(), 1e-4);
+        }
+    }
+    // the newest position is the last sighting's, not one made up in between
+    EXPECT_NEAR(-2.0f + 27 * 0.03f, mWM->GetBallPos(0).x(), 1e-4);
+    EXPECT_NEAR(-2.0f + 24 * 0.03f, mWM->GetBallPos(1).x(), 1e-4);
+}
+
+TEST_F(WorldModelBallTest, PathLimitsAreSpeedsWhateverTheTimeBetweenSightings)
+{
+    struct Case
+    {
+        float step;
+        int cycles;
+        bool path;
+    };
+    // a path for steps of 0.019 to 0.3 m per cycle: 0.95 to 15 m/s
+    const Case cases[] = {{0.05f, 3, false}, {0.06f, 3, true},  {0.85f, 3, true},
+                          {0.95f, 3, false}, {0.03f, 2, false}, {0.04f, 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.step << " m in " << c.cycles << " cycles");
+        mWM->ResetBallPos(salt::Vector3f(0, 0, 0.04f));
+        for (int cycle = 1; cycle < c.cycles; ++cycle)
+        {
+            UpdateAtNextCycle("");
+        }
+        SeeBallAt(salt::Vector3f(c.step, 0, 0.04f));
+        for (int cycle = 1; cycle < c.cycles; ++cycle)
+        {
+            UpdateAtNextCycle("");
+        }
+        SeeBallAt(salt::Vector3f(2 * c.step, 0, 0.04f));
+        EXPECT_NEAR(c.step / (0.02f * c.cycles), mWM->GetBallVel().x(), 1e-3);
+        EXPECT_EQ(c.path, !mWM->GetBallPath().empty());
+    }
 }
 
 TEST_F(WorldModelBallTest, RollingBallSlowsToAStop)

@@ -9,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -84,11 +86,20 @@ TEST_F(WorldModelTest, UniversalJointNeedsBothAngles)
     EXPECT_THAT(TakeErrors(), HasSubstr("(WorldModel) could not parse universal joint angle2!\n"));
     EXPECT_EQ(0.0f, mWM->GetUJoint(JID_LLJ1).angle1);
 
-    mWM->Update("(UJ (n llj1) (ax2 2) (ax1 1))");
+    std::map<int, salt::Matrix> before;
+    for (int part = kFirstRobotPart; part <= kLastRobotPart; ++part)
+    {
+        before[part] = mWM->GetRobotPartMatrix(part);
+    }
+    mWM->Update("(UJ (n llj1) (ax2 2) (ax1 1))(UJ (n rlj4) (ax1 30) (ax2 40))");
     EXPECT_EQ(1.0f, mWM->GetUJoint(JID_LLJ1).angle1);
     EXPECT_EQ(2.0f, mWM->GetUJoint(JID_LLJ1).angle2);
+    EXPECT_EQ(30.0f, mWM->GetUJoint(JID_RLJ4).angle1);
     // universal joints move no body part
-    EXPECT_EQ(0.0f, mWM->GetHJoint(JID_LLJ1).angle);
+    for (int part = kFirstRobotPart; part <= kLastRobotPart; ++part)
+    {
+        EXPECT_THAT(mWM->GetRobotPartMatrix(part), MatrixNear(before[part], 0.0)) << part;
+    }
 }
 
 TEST_F(WorldModelTest, UniformNumberAndSideAreTakenOnce)

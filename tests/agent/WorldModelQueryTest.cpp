@@ -75,9 +75,17 @@ TEST_F(WorldModelTest, StartingPosesTurnAboutZ)
     EXPECT_TRUE(SamePose(quarter, mWM->GetRobotPartMatrix(RPI_LFOOT), 1e-6f));
     EXPECT_TRUE(SamePose(quarter, mWM->GetRobotPartMatrix(RPI_HEAD), 1e-6f));
 
-    // an angle far outside one turn comes back at once
+    // an angle far outside one turn comes back at once, as a turn about z
     mWM->SetupRobotPartMatrices(3.0e30f);
+    const salt::Matrix far = mWM->GetRobotPartMatrix(RPI_BODY);
+    EXPECT_NEAR(1.0f, far(0, 0) * far(0, 0) + far(1, 0) * far(1, 0), 1e-6);
+    EXPECT_NEAR(far(0, 0), far(1, 1), 1e-6);
+    EXPECT_EQ(salt::Vector3f(0, 0, 1), far.Column(2));
+    // and one that is no number turns nothing
     mWM->SetupRobotPartMatrices(std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(SamePose(salt::Matrix(), mWM->GetRobotPartMatrix(RPI_LFOOT), 0.0f));
+    mWM->SetupRobotPartMatrices(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(SamePose(salt::Matrix(), mWM->GetRobotPartMatrix(RPI_HEAD), 0.0f));
 }
 
 TEST_F(WorldModelTest, AnchorOffsetsComeFromTheAnchorAndBothParts)
@@ -113,9 +121,14 @@ TEST_F(WorldModelTest, SideAdjustment)
 
 TEST_F(WorldModelTest, GyroBoundLooksAtTheHorizontalRatesOnly)
 {
-    mWM->Update("(GYR (n torso) (rt 6 8 50))");
+    // a turn about z keeps the field's z axis exactly: no rate in the plane, none below 0
+    mWM->Update("(GYR (n torso) (rt 0 0 50))");
+    EXPECT_FALSE(mWM->IsGyroBelow(0.0f));
+    EXPECT_TRUE(mWM->IsGyroBelow(0.001f));
+    // the gyro turns the torso, so the rates in the field come rounded: bounds just apart
+    mWM->Update("(GYR (n torso) (rt 6 8.01 50))");
     EXPECT_FALSE(mWM->IsGyroBelow(10.0f));
-    mWM->Update("(GYR (n torso) (rt 6 7.9 50))");
+    mWM->Update("(GYR (n torso) (rt 6 7.99 50))");
     EXPECT_TRUE(mWM->IsGyroBelow(10.0f));
 }
 

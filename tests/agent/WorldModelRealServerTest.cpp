@@ -4,9 +4,13 @@
 #include "WorldModelHarness.h"
 #include "support/FixtureMessages.h"
 #include "support/SaltMatchers.h"
+#include "utils/RigidFit.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -31,6 +35,17 @@ salt::Vector3f ReportedForce(const std::string& message, const std::string& foot
     return salt::Vector3f();
 }
 
+/** The angle in degrees of the turn from rotation a to rotation b, from the
+ *  skew-symmetric part of a^T b, which keeps small angles sharp. */
+double TurnBetween(const salt::Matrix& a, const salt::Matrix& b)
+{
+    const auto m = [&](int row, int column) { return double(a.Column(row).Dot(b.Column(column))); };
+    const double x = m(2, 1) - m(1, 2);
+    const double y = m(0, 2) - m(2, 0);
+    const double z = m(1, 0) - m(0, 1);
+    return std::asin(std::min(1.0, std::sqrt(x * x + y * y + z * z) / 2.0)) * 57.29577951308232;
+}
+
 class WorldModelRealServerTest : public WorldModelTest, public ::testing::WithParamInterface<const char*>
 {
 protected:
@@ -42,6 +57,24 @@ protected:
             GTEST_SKIP() << "no captured messages under " << RealServerDir() / GetParam();
         }
         SetupField();
+    }
+
+    /** Every body-part pose, the ball and the players are finite. */
+    void ExpectFinite()
+    {
+        for (int part = kFirstRobotPart; part <= kLastRobotPart; ++part)
+        {
+            EXPECT_TRUE(IsFinite(mWM->GetRobotPartMatrix(part))) << "part " << part;
+        }
+        EXPECT_TRUE(IsFinite(mWM->GetBallPos(0)));
+        EXPECT_TRUE(IsFinite(mWM->GetBallVel()));
+        for (const auto& players : {mWM->GetTeammatePositions(), mWM->GetOpponentPositions()})
+        {
+            for (const salt::Vector3f& p : players)
+            {
+                EXPECT_TRUE(IsFinite(p));
+            }
+        }
     }
 
     std::vector<std::string> mMessages;
@@ -56,6 +89,7 @@ TEST_P(WorldModelRealServerTest, EveryMessageIsReadAsItIsWritten)
     const std::regex hinge(R"(\(HJ \(n (\w+)\) \(ax ([^)]+)\)\))");
     const std::regex ball(R"(\(B \(pol (\S+) (\S+) ([^)]+)\)\))");
     const std::regex now(R"(\(time \(now ([^)]+)\)\))");
+    const std::regex gyro(R"(\(GYR \(n torso\) \(rt (\S+) (\S+) ([^)]+)\)\))");
     bool numbered = false;
     for (std::size_t i = 0; i < mMessages.size(); ++i)
     {
@@ -95,11 +129,15 @@ TEST_P(WorldModelRealServerTest, EveryMessageIsReadAsItIsWritten)
         {
             EXPECT_FALSE(mWM->GetVisionSense(VO_BALL).IsSeen());
         }
+        const salt::Matrix torso = mWM->GetRobotPartMatrix(RPI_BODY);
         if (!sees)
         {
-            // nothing seen, nothing to localise from: the torso stays
-            EXPECT_EQ(torsoBefore.Pos(), mWM->GetRobotPartPos(RPI_BODY));
+            // nothing seen: the torso stays in place and turns as the gyro says
+            EXPECT_EQ(torsoBefore.Pos(), torso.Pos());
+            ASSERT_TRUE(std::regex_search(message, match, gyro));
+            EXPECT_NEAR(Vec(match, 1).Length() * 0.02, TurnBetween(torsoBefore, torso), 2e-3);
         }
+        ExpectFinite();
 
         // the own lower arms come as a player of the own team, a hand's length away
         if (message.find("(P (team Zarvon3D) (id 1)") != std::string::npos)
@@ -107,10 +145,6 @@ TEST_P(WorldModelRealServerTest, EveryMessageIsReadAsItIsWritten)
             const auto& self = mWM->GetVisionSense(VO_TEAMMATE1);
             EXPECT_TRUE(self.IsSeen());
             EXPECT_LT(self.distance, 0.3);
-        }
-        if (numbered)
-        {
-            EXPECT_EQ(mWM->GetRobotPartPos(RPI_BODY), mWM->GetTeammatePositions()[0]);
         }
     }
     EXPECT_EQ(static_cast<int>(mMessages.size()) - 1, mWM->GetCycleCount());
@@ -128,6 +162,98 @@ TEST_P(WorldModelRealServerTest, OnlyFieldLinesAreUnknownObjects)
     for (std::sregex_iterator it(errors.begin(), errors.end(), unknown), end; it != end; ++it)
     {
         EXPECT_EQ("L", (*it)[1]);
+    }
+}
+
+namespace
+{
+/** The beam the recorded client sent: its place and heading, and the index of the
+ *  perception it answered. */
+struct SentBeam
+{
+    int answered = -1;
+    salt::Vector3f target;
+};
+
+SentBeam FindBeam(const std::string& session)
+{
+    std::ifstream sent(RealServerDir() / session / "agent_Zarvon3D_1.sent.txt");
+    const std::regex beam(R"(^(\d+)\t.*\(beam (\S+) (\S+) ([^)]+)\))");
+    std::string line;
+    std::smatch match;
+    while (std::getline(sent, line))
+    {
+        if (std::regex_search(line, match, beam))
+        {
+            return {std::stoi(match[1]), Vec(match, 2)};
+        }
+    }
+    return {};
+}
+
+int LandmarksSeen(WorldModel& wm)
+{
+    int seen = 0;
+    for (int id = VO_F1L; id <= VO_G2R; ++id)
+    {
+        seen += wm.GetVisionSense(id).IsSeen() ? 1 : 0;
+    }
+    return seen;
+}
+} // namespace
+
+TEST_P(WorldModelRealServerTest, LandmarksInViewPlaceTheRobotWhereItWasBeamed)
+{
+    const SentBeam beam = FindBeam(GetParam());
+    ASSERT_GE(beam.answered, 0);
+    bool placed = false;
+    for (std::size_t i = 0; i < mMessages.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "message " << i);
+        const salt::Vector3f before = mWM->GetRobotPartPos(RPI_BODY);
+        mWM->Update(mMessages[i]);
+        if (LandmarksSeen(*mWM) < 3)
+        {
+            continue;
+        }
+        EXPECT_NE(WorldModel::PoseSource::Gyro, mWM->GetPoseSource());
+        EXPECT_NE(before, mWM->GetRobotPartPos(RPI_BODY));
+        // a reply shows two perceptions later; the server's beam is off by up to
+        // 0.05 m and 10 degrees
+        if (!placed && static_cast<int>(i) >= beam.answered + 2)
+        {
+            placed = true;
+            EXPECT_NEAR(beam.target.x(), mWM->GetMyPos().x(), 0.15);
+            EXPECT_NEAR(beam.target.y(), mWM->GetMyPos().y(), 0.15);
+            const float heading = mWM->GetRobotPartRotation(RPI_BODY, 2) + 90.0f;
+            EXPECT_NEAR(beam.target.z(), heading, 12.0f);
+        }
+    }
+    EXPECT_TRUE(placed);
+}
+
+TEST_P(WorldModelRealServerTest, BallVelocityComesFromSightingsAndHolds)
+{
+    salt::Vector3f velocity;
+    bool path = false;
+    for (std::size_t i = 0; i < mMessages.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "message " << i);
+        mWM->Update(mMessages[i]);
+        EXPECT_TRUE(IsFinite(mWM->GetBallVel()));
+        if (mWM->GetVisionSense(VO_BALL).IsSeen())
+        {
+            velocity = mWM->GetBallVel();
+            path = !mWM->GetBallPath().empty();
+            // a kicked ball in the recording rolls a few metres per second at most
+            EXPECT_LT(velocity.Length(), 10.0f);
+        }
+        else
+        {
+            // between sightings nothing is known that would change them
+            EXPECT_EQ(velocity, mWM->GetBallVel());
+            EXPECT_EQ(path, !mWM->GetBallPath().empty());
+        }
     }
 }
 
