@@ -218,3 +218,31 @@ TEST_F(WorldModelPoseChainTest, HipsTurnAboutTheirSharedSlantedAxis)
         EXPECT_NEAR(std::cos(30 * kDegToRad), torso.Column(1).Dot(hip.Column(1)), 1e-4);
     }
 }
+
+TEST_F(WorldModelPoseChainTest, SecondHipJointsTurnAboutXAndHipPitchAboutY)
+{
+    // the chain's own axes, which the leg kinematics has the other way round
+    struct Joint
+    {
+        const char* name;
+        int parent;
+        int child;
+        salt::Matrix (*rotation)(float);
+    };
+    const Joint joints[] = {{"llj2", RPI_LHIP1, RPI_LHIP2, &salt::Matrix::RotationX},
+                            {"rlj2", RPI_RHIP1, RPI_RHIP2, &salt::Matrix::RotationX},
+                            {"llj3", RPI_LHIP2, RPI_LTHIGH, &salt::Matrix::RotationY},
+                            {"rlj3", RPI_RHIP2, RPI_RTHIGH, &salt::Matrix::RotationY}};
+    for (const Joint& joint : joints)
+    {
+        SCOPED_TRACE(joint.name);
+        std::string angles;
+        for (const Joint& other : joints)
+        {
+            angles += "(HJ (n " + std::string(other.name) + ") (ax " + (&other == &joint ? "35" : "0") + "))";
+        }
+        mWM->Update(mView + angles);
+        const salt::Matrix turned = mWM->GetRobotPartMatrix(joint.parent) * joint.rotation(35 * kDegToRad);
+        EXPECT_THAT(mWM->GetRobotPartMatrix(joint.child), RotationNear(turned, 1e-5));
+    }
+}
