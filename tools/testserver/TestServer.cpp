@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <iomanip>
 #include <iostream>
 #include <poll.h>
 #include <unistd.h>
@@ -382,6 +383,12 @@ void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& tex
     agent.answered = true;
     agent.late = false;
     const auto commands = mField.Parse(text);
+    if (commands->IsEmpty() && text.find_first_not_of(" \t\r\n") != std::string::npos && !agent.reportedMalformed)
+    {
+        // once per agent: a broken agent would otherwise fill the console
+        agent.reportedMalformed = true;
+        std::cout << "agent " << id << " sent a malformed message (reported once)" << std::endl;
+    }
     if (!agent.hasRobot)
     {
         // the rest of the message that builds the robot finds no effectors yet
@@ -495,7 +502,7 @@ void TestServer::Finish()
 {
     mAgents.clear();
     mControls.clear();
-    std::cout << "stopped at simulation time " << mField.GetTime() << " s\n";
+    std::cout << "stopped at simulation time " << std::fixed << std::setprecision(2) << mField.GetTime() << " s\n";
     mSummary.Print(std::cout);
     std::cout.flush();
     mLog.WriteSummary(mSummary);

@@ -60,6 +60,7 @@ private:
         bool hasRobot = false;
         /** Set once its init was accepted, for the note. */
         bool entered = false;
+        bool reportedMalformed = false;
         /** Was sent this cycle's perception, so the cycle waits for its answer. */
         bool perceived = false;
         bool answered = false;

@@ -259,6 +259,8 @@ TEST_F(TestServerProtocolTest, OneAgentsBadInputStopsNobody)
     EXPECT_TRUE(server->IsRunning());
     EXPECT_EQ(server->Stop(), 0);
     EXPECT_NE(server->GetOutput().find("agent 4 left"), std::string::npos) << server->GetOutput();
+    EXPECT_NE(server->GetOutput().find("agent 2 sent a malformed message"), std::string::npos);
+    EXPECT_EQ(server->GetOutput().find("agent 1 sent a malformed message"), std::string::npos);
 }
 
 TEST_F(TestServerProtocolTest, RunEndsAfterItsDurationClosingEveryConnection)
