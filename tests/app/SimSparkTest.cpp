@@ -153,10 +153,15 @@ TEST(SimSparkTest, ClassesAreRegisteredInOrderAndInTheirDirectories)
     }
 }
 
-TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrder)
+// The one full start-up of this process: a second would build a second control
+// node, which looks for the agent "zarvon2" (one process runs one agent).
+TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndMovesTheTraceToTheLogFile)
 {
+    const auto file = std::filesystem::temp_directory_path() / ("zarvon_log_" + std::to_string(getpid()));
+    setenv("ZARVON_LOG", file.c_str(), 1);
     SimSpark app("../../");
     const Startup startup = Init(app, Args({"zarvon3d"}));
+    unsetenv("ZARVON_LOG");
     ASSERT_TRUE(startup.ok) << startup.err;
     EXPECT_EQ(startup.out.rfind(kBanner, 0), 0u);
     auto core = app.GetCore();
@@ -187,13 +192,32 @@ TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrder)
     {
         EXPECT_TRUE(core->Exists("/sys/server/simulation/traincontrol1"));
     }
+
+    // normal-priority text, the message trace among it, now goes to the file only
+    CaptureStdout();
+    CaptureStderr();
+    app.GetLog().Normal() << "message (time (now 1.00))\n";
+    app.GetLog().Error() << "an error\n";
+    app.GetLog().flush();
+    EXPECT_EQ(GetCapturedStderr(), "an error\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("message (time (now 1.00))\nan error\n"), std::string::npos) << text.str();
+    std::filesystem::remove(file);
 }
 
 /** Start-up's node tree with the given script variables, without the start-up scripts. */
 class AgentNodesTest : public testing::Test
 {
 protected:
-    AgentNodesTest() { SimSpark::RegisterClasses(*mApp.GetCore()); }
+    AgentNodesTest()
+    {
+        SimSpark::RegisterClasses(*mApp.GetCore());
+        // no control node: it would take this process's one agent number
+        mApp.GetCore()->Delete("/classes/zarvon/TrainControl");
+    }
 
     /** What the network node prints when it connects. */
     std::string Connects()
@@ -246,34 +270,6 @@ TEST_F(AgentNodesTest, PortOutOfRangeIsRefusedAndTheDefaultKept)
     const std::string err = InitNodes();
     EXPECT_NE(err.find("(Network) ERROR: port 68736 is outside 1..65535; keeping 3100\n"), std::string::npos) << err;
     EXPECT_EQ(Connects(), "connecting to TCP no-such-host.invalid:3100\n");
-}
-
-TEST(SimSparkLogTest, MessageTraceStaysOffTheTerminalAndGoesToTheNamedFile)
-{
-    const auto file = std::filesystem::temp_directory_path() / ("zarvon_log_" + std::to_string(getpid()));
-    for (const bool named : {false, true})
-    {
-        if (named)
-        {
-            setenv("ZARVON_LOG", file.c_str(), 1);
-        }
-        {
-            SimSpark app("../../");
-            const Startup startup = Init(app, Args({"zarvon3d"}));
-            ASSERT_TRUE(startup.ok);
-            CaptureStdout();
-            app.GetLog().Normal() << "message (time (now 1.00))\n";
-            app.GetLog().Error() << "an error\n";
-            app.GetLog().flush();
-            EXPECT_EQ(GetCapturedStdout(), "");
-        }
-        unsetenv("ZARVON_LOG");
-    }
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("message (time (now 1.00))\nan error\n"), std::string::npos) << text.str();
-    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/LoopbackListener.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,4 +37,10 @@ std::uint16_t LoopbackListener::ClosedPort()
 int LoopbackListener::Accept() const
 {
     return accept(mDescriptor, nullptr, nullptr);
+}
+
+int LoopbackListener::Accept(int timeoutMs) const
+{
+    pollfd entry{mDescriptor, POLLIN, 0};
+    return poll(&entry, 1, timeoutMs) > 0 ? Accept() : -1;
 }

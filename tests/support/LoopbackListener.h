@@ -20,6 +20,8 @@ public:
 
     /** The descriptor of the next connection, -1 on failure. */
     int Accept() const;
+    /** Like Accept, but -1 also when no connection comes within timeoutMs. */
+    int Accept(int timeoutMs) const;
 
 private:
     int mDescriptor = -1;
