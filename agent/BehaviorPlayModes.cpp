@@ -1,0 +1,308 @@
+// The decision handlers of the behaviour: the play modes of the normal game, the
+// formations with their beams, and the challenges' fixed exercises.
+
+#include "agent/Behavior.h"
+
+#include "agent/Tactic.h"
+#include "agent/WorldModel.h"
+#include "skill/Action.h"
+#include "skill/WalkToParam.h"
+#include "utils/CommandText.h"
+#include "utils/Names.h"
+#include "utils/NormalizeAngle.h"
+#include "zeitgeist/LogServer.h"
+
+#include <cmath>
+
+namespace
+{
+/** Every build plays these uniform numbers only. */
+constexpr int kGoalie = 1;
+constexpr int kLastUnum = 3;
+/** The challenges let the game settle for this many cycles before the field player decides. */
+constexpr int kChallengeSettleCycles = 20;
+/** Every beam faces the robot toward the opponents' goal: angle -90 sends 0. */
+constexpr float kBeamAngle = -90.0f;
+/** How near (metres) and how well turned (degrees) a robot must stand at its beam point to need no beam. */
+constexpr float kBeamDistanceTolerance = 0.2f;
+constexpr float kBeamHeadingTolerance = 5.0f;
+/** The formations walk to this far (metres) in front of the beam point. */
+constexpr float kFormationWalkAhead = 0.05f;
+
+const salt::Vector3f kWalkChallengeBeam(-5.0f, 0.0f, 0.0f);
+const salt::Vector2f kWalkChallengeTarget(-1.0f, 0.0f);
+const salt::Vector3f kKickChallengeBeam(-0.15f, 0.055f, 0.0f);
+/** The right-leg kick. */
+constexpr int kChallengeKick = 1;
+/** Where the ball lies at the own goal kick, team frame. */
+const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, 0.043f);
+
+struct FormationPlace
+{
+    int unum;
+    float x;
+    float y;
+};
+/** Team-frame places by uniform number; a number not listed stands at (0, 0). */
+constexpr FormationPlace kAttackFormation[] = {
+    {1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}, {4, -5.7f, 0.0f}, {5, -4.5f, 0.0f}};
+constexpr FormationPlace kGoalFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
+/** Number 3 takes the tactic's support place at the own kick-off. */
+constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}};
+constexpr int kKickOffSupporter = 3;
+/** Where the opponents' goal kick sends the field players, team frame. */
+constexpr FormationPlace kOppGoalKickPlaces[] = {{2, 2.5f, 0.0f}, {3, 2.5f, -2.0f}};
+
+template <std::size_t N> salt::Vector3f PlaceOf(const FormationPlace (&table)[N], int unum)
+{
+    for (const FormationPlace& place : table)
+    {
+        if (place.unum == unum)
+        {
+            return salt::Vector3f(place.x, place.y, 0.0f);
+        }
+    }
+    return salt::Vector3f();
+}
+
+bool IsPlayingUnum(int unum)
+{
+    return unum >= kGoalie && unum <= kLastUnum;
+}
+} // namespace
+
+void Behavior::SetupPlayModeHandlers()
+{
+    mPlayModeHandlers = {
+        {PM_BEFORE_KICK_OFF, &Behavior::PlayBeforeKickOff},
+        {PM_KICK_OFF_LEFT, &Behavior::PlayKickOffOf<TI_LEFT>},
+        {PM_KICK_OFF_RIGHT, &Behavior::PlayKickOffOf<TI_RIGHT>},
+        {PM_PLAY_ON, &Behavior::PlayByUnum},
+        {PM_KICK_IN_LEFT, &Behavior::PlayByUnum},
+        {PM_KICK_IN_RIGHT, &Behavior::PlayByUnum},
+        {PM_CORNER_KICK_LEFT, &Behavior::PlayByUnum},
+        {PM_CORNER_KICK_RIGHT, &Behavior::PlayByUnum},
+        {PM_GOAL_KICK_LEFT, &Behavior::ChooseGoalKickOf<TI_LEFT>},
+        {PM_GOAL_KICK_RIGHT, &Behavior::ChooseGoalKickOf<TI_RIGHT>},
+        {PM_OFFSIDE_LEFT, &Behavior::PlayByUnum},
+        {PM_OFFSIDE_RIGHT, &Behavior::PlayByUnum},
+        {PM_GAME_OVER, &Behavior::PlayByUnum},
+        {PM_GOAL_LEFT, &Behavior::ChooseGoalFormationOf<TI_LEFT>},
+        {PM_GOAL_RIGHT, &Behavior::ChooseGoalFormationOf<TI_RIGHT>},
+        {PM_FREE_KICK_LEFT, &Behavior::PlayByUnum},
+        {PM_FREE_KICK_RIGHT, &Behavior::PlayByUnum}};
+}
+
+void Behavior::PlayGame()
+{
+    const auto handler = mPlayModeHandlers.find(mWM->GetPlayMode());
+    if (handler == mPlayModeHandlers.end())
+    {
+        // no game state yet: stand in formation as before the kick-off
+        PlayBeforeKickOff();
+        return;
+    }
+    (this->*handler->second)();
+}
+
+void Behavior::PlayFieldPlayerChallenge()
+{
+    if (mWM->GetCycleCount() > kChallengeSettleCycles)
+    {
+        Store(mTactic->FieldPlayerDecision());
+    }
+}
+
+void Behavior::PlayWalkChallenge()
+{
+    if (mWM->GetPlayMode() == PM_BEFORE_KICK_OFF)
+    {
+        Beam(kWalkChallengeBeam, kBeamAngle);
+        return;
+    }
+    // the target is meant in the field frame as it stands
+    WalkTo(kWalkChallengeTarget, 0.0f);
+}
+
+void Behavior::PlayKickChallenge()
+{
+    if (mWM->GetPlayMode() == PM_BEFORE_KICK_OFF)
+    {
+        Beam(kKickChallengeBeam, kBeamAngle);
+        return;
+    }
+    mNextActionName = KickActionName;
+    mActionParam = kChallengeKick;
+}
+
+void Behavior::PlayBeforeKickOff()
+{
+    if (mAttackMode)
+    {
+        KickOffFormationAttack();
+    }
+    else
+    {
+        KickOffFormation();
+    }
+}
+
+void Behavior::PlayKickOff(int side)
+{
+    if (side == mWM->GetTeamIndex())
+    {
+        PlayByUnum();
+    }
+    else
+    {
+        Store(mTactic->KickOffDecision());
+    }
+}
+
+void Behavior::PlayByUnum()
+{
+    const int unum = mWM->GetUnum();
+    if (!IsPlayingUnum(unum))
+    {
+        LogWrongUnum();
+    }
+    else if (mAttackMode)
+    {
+        Store(mTactic->AttackDecision());
+    }
+    else if (unum == kGoalie)
+    {
+        Store(mTactic->GoalieDecision());
+    }
+    else
+    {
+        Store(mTactic->FieldPlayerDecision());
+    }
+}
+
+void Behavior::ChooseGoalKick(int side)
+{
+    if (!mAttackMode)
+    {
+        PlayGoalKick(side);
+    }
+    else if (IsPlayingUnum(mWM->GetUnum()))
+    {
+        Store(mTactic->GoalKickDecision());
+    }
+    else
+    {
+        LogWrongUnum();
+    }
+}
+
+void Behavior::PlayGoalKick(int side)
+{
+    if (side == mWM->GetTeamIndex())
+    {
+        // a ball believed behind a goal line lies at the goal-kick spot now
+        const salt::Vector3f ball = mWM->GetBallPos(0);
+        if (std::fabs(ball.x()) > 0.5f * mWM->GetFieldLength())
+        {
+            mWM->ResetBallPos(mWM->AdjustPosBySide(kGoalKickSpot));
+        }
+        PlayByUnum();
+        return;
+    }
+    const int unum = mWM->GetUnum();
+    if (unum == kGoalie)
+    {
+        PlayByUnum();
+        return;
+    }
+    const salt::Vector3f place = PlaceOf(kOppGoalKickPlaces, unum);
+    WalkTo(mWM->AdjustPos2DBySide(salt::Vector2f(place.x(), place.y())), 0.0f);
+}
+
+void Behavior::ChooseGoalFormation(int side)
+{
+    const bool ownGoal = side == mWM->GetTeamIndex();
+    if (ownGoal && mAttackMode)
+    {
+        GoalFormationAttack();
+    }
+    else if (ownGoal)
+    {
+        GoalFormation();
+    }
+    else
+    {
+        PlayBeforeKickOff();
+    }
+}
+
+void Behavior::GoalFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+}
+
+void Behavior::KickOffFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+}
+
+void Behavior::GoalFormation()
+{
+    TakeFormationPlace(PlaceOf(kGoalFormation, mWM->GetUnum()));
+}
+
+void Behavior::KickOffFormation()
+{
+    const int unum = mWM->GetUnum();
+    TakeFormationPlace(unum == kKickOffSupporter ? mTactic->KickOffSupportPos(true) : PlaceOf(kKickOffFormation, unum));
+}
+
+void Behavior::TakeFormationPlace(salt::Vector3f target)
+{
+    Beam(target, kBeamAngle);
+    target.x() += kFormationWalkAhead;
+    const salt::Vector3f field = mWM->AdjustPosBySide(target);
+    WalkTo(salt::Vector2f(field.x(), field.y()), mWM->AdjustAngleBySide(0.0f));
+}
+
+void Behavior::Beam(const salt::Vector3f& target, float angle)
+{
+    const float heading = mWM->AdjustAngleBySide(AgentHeading(*mWM));
+    const salt::Vector2f me = mWM->AdjustPos2DBySide(mWM->GetMyPos());
+    const float distance = (me - salt::Vector2f(target.x(), target.y())).Length();
+    if (distance < kBeamDistanceTolerance &&
+        std::fabs(NormalizeAngle(heading - angle - 90.0f)) < kBeamHeadingTolerance)
+    {
+        return;
+    }
+    mCommand += "(beam ";
+    AppendNumber(mCommand, target.x());
+    mCommand += ' ';
+    AppendNumber(mCommand, target.y());
+    mCommand += ' ';
+    AppendNumber(mCommand, angle + 90.0f);
+    mCommand += ')';
+    mAfterBeam = true;
+}
+
+void Behavior::Store(const TacticDecision& decision)
+{
+    mNextActionName = decision.first;
+    mActionParam = decision.second;
+}
+
+void Behavior::WalkTo(const salt::Vector2f& target, float heading)
+{
+    WalkToParam param;
+    param.x = target.x();
+    param.y = target.y();
+    param.heading = heading;
+    param.mode = 0;
+    mNextActionName = WalkToActionName;
+    mActionParam = param;
+}
+
+void Behavior::LogWrongUnum()
+{
+    GetLog().Error() << "ERROR: (Behaivor) Wrong uniform number!" << std::endl;
+}
