@@ -11,12 +11,14 @@
 #include "oxygen/GameControlServer.h"
 #include "oxygen/SimulationServer.h"
 #include "plugin/Plugin.h"
+#include "skill/WalkTo.h"
 #include "spark/Spark.h"
 #include "support/FixtureMessages.h"
 #include "support/WorldModelSetup.h"
 #include "trainserver/TrainServer.h"
 #include "utils/Kinematics.h"
 #include "utils/Names.h"
+#include "utils/Trajectory.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 #include "zeitgeist/ScriptServer.h"
@@ -36,7 +38,8 @@ namespace
 constexpr int kAgentId = 1;
 
 /** The framework with the field and robot 1 of the in-process scene (whose joints
- *  the world model reads once), and the agent's nodes as start-up creates them. */
+ *  the world model reads once), and the agent's nodes as start-up creates them,
+ *  with the skills that the recorded game asks for. */
 class Agent : public spark::Spark
 {
 public:
@@ -62,7 +65,9 @@ public:
         core.Install(std::make_shared<Tactic>(), agent + TacticNodeName);
         mBehavior = std::make_shared<Behavior>();
         core.Install(mBehavior, agent + "behavior");
+        core.Install(std::make_shared<Trajectory>(), agent + TrajectoryNodeName);
         core.Install(std::make_shared<Kinematics>(), agent + KinematicsNodeName);
+        core.Install(std::make_shared<WalkTo>(), agent + WalkToActionName);
     }
 
     bool IsReady() const { return mReady; }
