@@ -11,6 +11,9 @@
 #include "oxygen/GameControlServer.h"
 #include "oxygen/SimulationServer.h"
 #include "plugin/Plugin.h"
+#include "skill/Block.h"
+#include "skill/GetUp.h"
+#include "skill/Kick.h"
 #include "skill/WalkTo.h"
 #include "spark/Spark.h"
 #include "support/FixtureMessages.h"
@@ -38,8 +41,7 @@ namespace
 constexpr int kAgentId = 1;
 
 /** The framework with the field and robot 1 of the in-process scene (whose joints
- *  the world model reads once), and the agent's nodes as start-up creates them,
- *  with the skills that the recorded game asks for. */
+ *  the world model reads once), and the agent's nodes as start-up creates them. */
 class Agent : public spark::Spark
 {
 public:
@@ -68,6 +70,9 @@ public:
         core.Install(std::make_shared<Trajectory>(), agent + TrajectoryNodeName);
         core.Install(std::make_shared<Kinematics>(), agent + KinematicsNodeName);
         core.Install(std::make_shared<WalkTo>(), agent + WalkToActionName);
+        core.Install(std::make_shared<Kick>(), agent + KickActionName);
+        core.Install(std::make_shared<GetUp>(), agent + GetUpActionName);
+        core.Install(std::make_shared<Block>(), agent + BlockActionName);
     }
 
     bool IsReady() const { return mReady; }
