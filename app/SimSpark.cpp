@@ -1,5 +1,6 @@
 #include "app/SimSpark.h"
 
+#include "agent/Behavior.h"
 #include "agent/OppModel.h"
 #include "agent/Tactic.h"
 #include "agent/WorldModel.h"
@@ -100,7 +101,7 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     // Kinematics, Action, Walk, WalkTo, Kick, GetUp, Block.
     // Not built yet: TrainControl.
     core.RegisterClassObject(std::make_shared<Class_WorldModel>(), kClassDirectory);
-    // Not built yet: Behavior.
+    core.RegisterClassObject(std::make_shared<Class_Behavior>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Tactic>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_OppModel>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_TrainServer>(), kClassDirectory);
