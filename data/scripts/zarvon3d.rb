@@ -1,7 +1,8 @@
 # zarvon3d's start-up script: the agent's settings.
 #
 # ZARVON_HOST and ZARVON_PORT, when set, choose the simulation server, so that
-# a whole team can start from one installed copy.
+# a whole team can start from one installed copy; ZARVON_CHALLENGE, when set,
+# chooses the challenge exercise the same way.
 
 host = ENV.fetch('ZARVON_HOST', '')
 host = '127.0.0.1' if host.empty?
@@ -21,8 +22,18 @@ createVariable('Agent', 'Host', host)
 createVariable('Agent', 'Port', port)
 # milliseconds of processor time that each think step takes at least
 createVariable('Agent', 'ThinkingTime', 0)
-# 1: the normal game
-createVariable('Agent', 'Challenge', 1)
+# 1: the normal game; 0, 2, 3: the field-player, walk and kick exercises
+challenge = 1
+challenge_text = ENV.fetch('ZARVON_CHALLENGE', '')
+unless challenge_text.empty?
+  chosen = Integer(challenge_text, 10, exception: false)
+  if chosen
+    challenge = chosen
+  else
+    warn "zarvon3d.rb: ZARVON_CHALLENGE '#{challenge_text}' is no number; using #{challenge}"
+  end
+end
+createVariable('Agent', 'Challenge', challenge)
 createVariable('Agent', 'AttackMode', 0)
 
 # The log's normal-priority text, among it the trace of every message received,

@@ -50,7 +50,8 @@ void GroundTruthLog::Write(const CycleRecord& cycle)
         WriteJsonNumber(mFile, robot.heading);
         mFile << ",\"height\":";
         WriteJsonNumber(mFile, robot.torso.z());
-        mFile << ",\"fallen\":" << (robot.fallen ? "true" : "false") << "}";
+        mFile << ",\"fallen\":" << (robot.fallen ? "true" : "false")
+              << ",\"touch\":" << (robot.touchedBall ? "true" : "false") << "}";
         first = false;
     }
     mFile << "]}\n";
