@@ -4,6 +4,7 @@
 #include "agent/OppModel.h"
 #include "agent/Tactic.h"
 #include "agent/WorldModel.h"
+#include "control/TrainControl.h"
 #include "network/Network.h"
 #include "oxygen/Behavior.h"
 #include "oxygen/SimulationServer.h"
@@ -99,7 +100,7 @@ void SimSpark::RegisterClasses(zeitgeist::Core& core)
     // One line per class, in this order: TrainControl, WorldModel, Behavior,
     // Tactic, OppModel, TrainServer, TrainSystem, Network, Trajectory,
     // Kinematics, Action, Walk, WalkTo, Kick, GetUp, Block.
-    // Not built yet: TrainControl.
+    core.RegisterClassObject(std::make_shared<Class_TrainControl>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_WorldModel>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Behavior>(), kClassDirectory);
     core.RegisterClassObject(std::make_shared<Class_Tactic>(), kClassDirectory);

@@ -1,0 +1,330 @@
+// The agent's control node in the tree the application builds. One process
+// runs one agent: a second control node would look for the agent "zarvon2" and
+// stop at its required links. So every test here builds the tree once and
+// needs a process of its own, as ctest gives it; run the binary one test at a
+// time (--gtest_filter) when not through ctest.
+
+#include "agent/Behavior.h"
+#include "agent/WorldModel.h"
+#include "app/SimSpark.h"
+#include "control/TrainControl.h"
+#include "network/Network.h"
+#include "oxygen/SexpParser.h"
+#include "oxygen/SimulationServer.h"
+#include "support/FixtureMessages.h"
+#include "support/LoopbackListener.h"
+#include "support/ScriptedPeer.h"
+#include "trainserver/TrainServer.h"
+#include "trainserver/TrainSystem.h"
+#include "zeitgeist/Core.h"
+#include "zeitgeist/LogServer.h"
+#include "zeitgeist/ScriptServer.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace
+{
+
+const std::string kScene = "(scene rsg/agent/nao/nao.rsg)";
+const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
+constexpr int kReplyTimeoutMs = 5000;
+
+/** Counts its steps. */
+class CountingTrain : public TrainSystem
+{
+public:
+    bool Init() override { return true; }
+    void Step() override { ++steps; }
+    void Restart() override {}
+    int steps = 0;
+};
+
+class ControlNodeTest : public testing::Test
+{
+protected:
+    ControlNodeTest()
+    {
+        mApp.GetCore()->GetLogServer()->AddStream(&mNormal, zeitgeist::LogServer::eNormal);
+    }
+    ~ControlNodeTest() override { mApp.GetCore()->GetLogServer()->RemoveStream(&mNormal); }
+
+    /** Start-up as the program does it, with these settings in place of "zarvon3d.rb";
+     *  without a port the agent has no network node and runs in-process. */
+    void Build(std::optional<int> port, float thinkingTime = 0.0f)
+    {
+        auto& script = *mApp.GetScriptServer();
+        ASSERT_TRUE(script.Run("spark.rb"));
+        script.CreateVariable("Agent.Host", std::string("127.0.0.1"));
+        script.CreateVariable("Agent.ThinkingTime", thinkingTime);
+        script.CreateVariable("Agent.Challenge", 1);
+        SimSpark::RegisterClasses(*mApp.GetCore());
+        if (port)
+        {
+            script.CreateVariable("Agent.Port", *port);
+        }
+        else
+        {
+            mApp.GetCore()->Delete("/classes/zarvon/Network");
+        }
+        mApp.InitAgentNodes();
+        mControl = std::dynamic_pointer_cast<TrainControl>(mApp.GetCore()->Get("/sys/server/simulation/traincontrol1"));
+        ASSERT_TRUE(mControl);
+        mSimulation = mApp.GetSimulationServer();
+    }
+
+    /** The simulation start: connects (networked) and imports the robot. */
+    void StartSimulation()
+    {
+        CaptureStdout();
+        CaptureStderr();
+        mSimulation->Init();
+        mErr = GetCapturedStderr();
+        mOut = GetCapturedStdout();
+    }
+
+    /** One loop cycle with the standard streams captured. */
+    void Cycle()
+    {
+        CaptureStdout();
+        CaptureStderr();
+        mSimulation->Cycle();
+        mErr = GetCapturedStderr();
+        mOut = GetCapturedStdout();
+    }
+
+    std::shared_ptr<WorldModel> World() const
+    {
+        return std::dynamic_pointer_cast<WorldModel>(mApp.GetCore()->Get("/sys/server/zarvon1/worldmodel"));
+    }
+
+    std::ostringstream mNormal;
+    SimSpark mApp{"../../"};
+    std::shared_ptr<TrainControl> mControl;
+    std::shared_ptr<oxygen::SimulationServer> mSimulation;
+    std::string mOut;
+    std::string mErr;
+};
+
+/** A networked agent with its server on loopback. */
+class NetworkedControlTest : public ControlNodeTest
+{
+protected:
+    void Connect(float thinkingTime = 0.0f)
+    {
+        Build(static_cast<int>(mListener.GetPort()), thinkingTime);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        StartSimulation();
+        const int descriptor = mListener.Accept();
+        ASSERT_GE(descriptor, 0);
+        mPeer = std::make_unique<ScriptedPeer>(descriptor);
+    }
+
+    std::string Reply()
+    {
+        std::string reply;
+        EXPECT_TRUE(mPeer->Receive(reply, kReplyTimeoutMs));
+        return reply;
+    }
+
+    LoopbackListener mListener;
+    std::unique_ptr<ScriptedPeer> mPeer;
+};
+
+std::vector<std::string> Perceptions(int count)
+{
+    return PerceptionsForCycles(ReadFixtureMessages(RealServerPerceptions("playon")), count);
+}
+
+TEST_F(NetworkedControlTest, SceneFirstThenInitThenEveryCycleACommand)
+{
+    const auto perceptions = Perceptions(5);
+    if (perceptions.empty())
+    {
+        GTEST_SKIP() << "the recorded server messages are absent";
+    }
+    Connect();
+    ASSERT_TRUE(mPeer);
+    EXPECT_EQ(Reply(), kScene);
+    EXPECT_NE(mOut.find("connecting to TCP 127.0.0.1:" + std::to_string(mListener.GetPort())), std::string::npos);
+
+    oxygen::SexpParser parser;
+    for (std::size_t i = 0; i < perceptions.size(); ++i)
+    {
+        ASSERT_TRUE(mPeer->Send(perceptions[i]));
+        Cycle();
+        const std::string reply = Reply();
+        if (i == 0)
+        {
+            EXPECT_EQ(reply, kInit) << "the first answer is the init message alone";
+            continue;
+        }
+        auto commands = parser.Parse(reply);
+        ASSERT_TRUE(commands) << reply;
+        EXPECT_GT(commands->GetSize(), 0u) << reply;
+    }
+    EXPECT_FALSE(mSimulation->WantsToQuit());
+    EXPECT_GT(World()->GetSimTime(), 0.0f);
+    EXPECT_EQ(mNormal.str().find("Debug Mode"), std::string::npos);
+}
+
+TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
+{
+    const auto perceptions = Perceptions(2);
+    if (perceptions.empty())
+    {
+        GTEST_SKIP() << "the recorded server messages are absent";
+    }
+    constexpr float kThinkingMs = 30.0f;
+    Connect(kThinkingMs);
+    ASSERT_TRUE(mPeer);
+    Reply();
+    for (const auto& perception : perceptions)
+    {
+        // the message is there before the cycle: the receive does not wait
+        ASSERT_TRUE(mPeer->Send(perception));
+        const std::clock_t before = std::clock();
+        Cycle();
+        const double elapsedMs = TrainControl::ElapsedMs(before, std::clock());
+        EXPECT_GE(elapsedMs, kThinkingMs);
+        Reply();
+    }
+}
+
+TEST_F(NetworkedControlTest, FailedReceiveEndsTheLoopAfterTheCycle)
+{
+    const auto perceptions = Perceptions(1);
+    if (perceptions.empty())
+    {
+        GTEST_SKIP() << "the recorded server messages are absent";
+    }
+    Connect();
+    ASSERT_TRUE(mPeer);
+    Reply();
+    ASSERT_TRUE(mPeer->Send(perceptions[0]));
+    Cycle();
+    EXPECT_EQ(Reply(), kInit);
+    mPeer->Close();
+
+    const float timeBefore = World()->GetSimTime();
+    Cycle();
+    EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed receive requests the end";
+    EXPECT_NE(mErr.find("(GetMessage) ERROR: "), std::string::npos) << mErr;
+    EXPECT_EQ(World()->GetSimTime(), timeBefore) << "the cycle thought on the previous perception";
+
+    CaptureStdout();
+    CaptureStderr();
+    mSimulation->Done();
+    const int status = mApp.ReportLinkEnd();
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(status, 0) << "the server closed after the game: a normal end";
+    EXPECT_NE(GetCapturedStdout().find("closed connection to 127.0.0.1:"), std::string::npos);
+    (void)err;
+}
+
+TEST_F(ControlNodeTest, UnreachableServerEndsAfterTheFirstCycleWithAFailure)
+{
+    const int port = LoopbackListener::ClosedPort();
+    ASSERT_NO_FATAL_FAILURE(Build(port));
+    StartSimulation();
+    EXPECT_NE(mErr.find("connection failed with: '"), std::string::npos) << mErr;
+    Cycle();
+    EXPECT_TRUE(mSimulation->WantsToQuit());
+
+    CaptureStdout();
+    CaptureStderr();
+    mSimulation->Done();
+    const int status = mApp.ReportLinkEnd();
+    const std::string err = GetCapturedStderr();
+    GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" +
+                       std::to_string(port) + "\n"),
+              std::string::npos)
+        << err;
+}
+
+TEST_F(ControlNodeTest, WithoutNetworkNodeTheAgentPlaysInProcess)
+{
+    mApp.GetCore()->RegisterClassObject(
+        std::make_shared<zeitgeist::ConcreteClass<CountingTrain>>("CountingTrain", "TrainSystem"), "test/");
+    ASSERT_NO_FATAL_FAILURE(Build(std::nullopt));
+    EXPECT_NE(mNormal.str().find("(TrainControl) Network not found.Entering Debug Mode\n"), std::string::npos);
+    auto trainServer = std::dynamic_pointer_cast<TrainServer>(mApp.GetCore()->Get(TrainServer::kNodePath));
+    ASSERT_TRUE(trainServer);
+    ASSERT_TRUE(trainServer->Init("test/CountingTrain"));
+    auto train = std::dynamic_pointer_cast<CountingTrain>(mApp.GetCore()->Get(TrainServer::kNodePath + "/test/CountingTrain"));
+    ASSERT_TRUE(train);
+
+    StartSimulation();
+    EXPECT_TRUE(mApp.GetCore()->Exists("/usr/scene/AgentAspect1")) << "the robot is imported in-process";
+    EXPECT_EQ(mOut.find("connecting"), std::string::npos) << "no link is made";
+
+    Cycle();
+    auto behavior = std::dynamic_pointer_cast<Behavior>(mApp.GetCore()->Get("/sys/server/zarvon1/behavior"));
+    ASSERT_TRUE(behavior);
+    EXPECT_EQ(behavior->GetCmdMsg(), kInit) << "the first cycle thinks, on an empty perception";
+    EXPECT_EQ(World()->GetSimTime(), 0.0f);
+    Cycle();
+    Cycle();
+    EXPECT_GT(World()->GetSimTime(), 0.0f) << "later cycles think on the generated perception";
+    EXPECT_EQ(train->steps, 3) << "one training step per cycle";
+    EXPECT_FALSE(mSimulation->WantsToQuit());
+}
+
+TEST(TrainControlClassTest, ScriptFunctionsAndIdsOfLaterNodes)
+{
+    auto cls = std::make_shared<Class_TrainControl>();
+    cls->DefineClass();
+    EXPECT_EQ(cls->GetBaseClasses(), std::vector<std::string>{"oxygen/SimControlNode"});
+    EXPECT_EQ(cls->GetFunctionNames(), (std::vector<std::string>{"getTime", "getPlayerId"}));
+
+    auto first = std::dynamic_pointer_cast<TrainControl>(cls->Create());
+    auto second = std::dynamic_pointer_cast<TrainControl>(cls->Create());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->GetPlayerId(), first->GetPlayerId() + 1);
+    zeitgeist::ScriptValue id;
+    ASSERT_TRUE(second->Invoke("getPlayerId", zeitgeist::ParameterList(), id));
+    EXPECT_EQ(id, zeitgeist::ScriptValue(second->GetPlayerId()));
+    second->SetTime(1.5f);
+    zeitgeist::ScriptValue time;
+    ASSERT_TRUE(second->Invoke("getTime", zeitgeist::ParameterList(), time));
+    EXPECT_EQ(time, zeitgeist::ScriptValue(1.5f));
+}
+
+TEST(TrainControlClockTest, ElapsedTimeSurvivesTheTickCountWrapping)
+{
+    const struct
+    {
+        std::clock_t start;
+        std::clock_t now;
+        double ms;
+    } cases[] = {
+        {0, 10000, 10.0},
+        {static_cast<std::clock_t>(std::numeric_limits<std::int32_t>::max()) - 4999,
+         static_cast<std::clock_t>(std::numeric_limits<std::int32_t>::max()) + 5001, 10.0},
+        {static_cast<std::clock_t>(0xFFFFFFFFu) - 4999, 5000, 10.0},
+        {-5000, 5000, 10.0},
+        {1234, 1234, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ(TrainControl::ElapsedMs(c.start, c.now), c.ms) << c.start << " to " << c.now;
+    }
+}
+
+} // namespace
