@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Plays a game of two teams on the test server and reports its figures, or
+reports the figures of a ground-truth log that exists already.
+
+  tools/game_figures.py --log game.jsonl                      figures of a log
+  tools/game_figures.py --play --log game.jsonl [options]     play, then figures
+
+Playing starts the test server (fast pacing, kick-off on command once every
+agent plays) and N agents per team, each program's peak resident memory and
+processor time measured when it ends.
+"""
+import argparse
+import json
+import math
+import os
+import re
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+# kick-off formation in the team frame (attack mode off); number 3 stands at either side
+FORMATION = {1: (-5.7, 0.0), 2: (-2.1, 0.0), 3: (-1.9, 1.3)}
+# the ball is "far" from a robot's formation point beyond this many metres
+FAR = 3.0
+STEP = 0.02
+
+
+def formation_point(side, unum):
+    if unum not in FORMATION:
+        return None
+    x, y = FORMATION[unum]
+    return (-x, -y) if side == "right" else (x, y)
+
+
+def figures(log_file):
+    cycles = []
+    summary = None
+    with open(log_file) as log:
+        for line in log:
+            try:
+                record = json.loads(line)
+            except json.JSONDecodeError:
+                continue  # a line the server had not finished writing
+            if "summary" in record:
+                summary = record["summary"]
+            else:
+                cycles.append(record)
+    out = []
+    if summary:
+        out.append("game time %.1f s, goals %d:%d" % (summary["gameTime"], *summary["goals"]))
+    # touch events: the first cycle of each contact
+    touching = {}
+    events = {}
+    contact = {}
+    first_touch = []
+    kickoff_time = None
+    previous_mode = ""
+    far = {}
+    for cycle in cycles:
+        mode = cycle["playMode"]
+        if mode.startswith("KickOff") and not previous_mode.startswith("KickOff"):
+            kickoff_time = cycle["time"]
+        previous_mode = mode
+        ball = cycle["ball"]["pos"]
+        for robot in cycle["robots"]:
+            key = (robot["side"], robot["unum"], robot["team"])
+            if robot.get("touch"):
+                contact[robot["team"]] = contact.get(robot["team"], 0) + 1
+                if not touching.get(key):
+                    events[robot["team"]] = events.get(robot["team"], 0) + 1
+                if kickoff_time is not None:
+                    first_touch.append(cycle["time"] - kickoff_time)
+                    kickoff_time = None
+            touching[key] = robot.get("touch")
+            point = formation_point(robot["side"], robot["unum"])
+            if mode == "PlayOn" and point and ball and robot["pos"][0] is not None:
+                if math.hypot(ball[0] - point[0], ball[1] - point[1]) > FAR:
+                    dy = abs(robot["pos"][1]) - abs(point[1]) if robot["unum"] == 3 else robot["pos"][1] - point[1]
+                    dist = math.hypot(robot["pos"][0] - point[0], dy)
+                    total, count = far.get(key, (0.0, 0))
+                    far[key] = (total + dist, count + 1)
+    for team in sorted(set(list(events) + list(contact))):
+        out.append("team %s: %d touches (%d cycles in contact)" % (team, events.get(team, 0), contact.get(team, 0)))
+    if first_touch:
+        out.append("kick-off to first touch (s): " + ", ".join("%.1f" % t for t in first_touch))
+    else:
+        out.append("kick-off to first touch: no touch after a kick-off")
+    if summary:
+        out.append("robot                      falls  per-min  lying(s) walked(m) touch-cycles  far-ball mean dist to formation (m)")
+        for robot in summary["robots"]:
+            minutes = robot["cycles"] * STEP / 60.0
+            key = (robot["side"], robot["unum"], robot["team"])
+            total, count = far.get(key, (0.0, 0))
+            mean = "%.2f (%d cycles)" % (total / count, count) if count else "-"
+            out.append("%-10s %-5s %2d       %5d  %7.2f  %8.1f %9.1f %12d  %s" % (
+                robot["team"][:10], robot["side"], robot["unum"], robot["falls"],
+                robot["falls"] / minutes if minutes else 0.0, robot["timeLying"], robot["distance"],
+                robot["touches"], mean))
+    return "\n".join(out)
+
+
+def send_framed(port, text):
+    with socket.create_connection(("127.0.0.1", port)) as control:
+        data = text.encode()
+        control.sendall(struct.pack(">I", len(data)) + data)
+
+
+def play(args):
+    server = subprocess.Popen([args.server, "--port", "0", "--opponent-port", "0", "--control-port", "0",
+                               "--kickoff-delay", "-1", "--duration", str(args.duration), "--log", args.log],
+                              stdout=subprocess.PIPE, text=True)
+    banner = server.stdout.readline()
+    ports = re.search(r":(\d+), team \S+ on port (\d+), control on port (\d+)", banner)
+    if not ports:
+        sys.exit("no banner from the test server: " + banner)
+    agent_port, opponent_port, control_port = (int(p) for p in ports.groups())
+    agents = []
+    os.makedirs(args.out, exist_ok=True)
+    for team, program, port in (("left", args.left, agent_port), ("right", args.right, opponent_port)):
+        for i in range(args.n):
+            env = dict(os.environ, ZARVON_HOST="127.0.0.1", ZARVON_PORT=str(port))
+            out = open(os.path.join(args.out, "%s-%d.out" % (team, i + 1)), "w")
+            agents.append((team, i + 1, program, subprocess.Popen([program], env=env, stdout=out, stderr=out)))
+            time.sleep(0.1)
+    playing = 0
+    lines = []
+    while playing < 2 * args.n:
+        line = server.stdout.readline()
+        if not line:
+            sys.exit("the test server ended before every agent played")
+        lines.append(line)
+        playing += " plays for " in line
+    time.sleep(1.0)
+    send_framed(control_port, "(kickOff Left)")
+    started = time.time()
+    rest = server.stdout.read()
+    server.wait()
+    wall = time.time() - started
+    print("".join(lines) + rest)
+    print("wall time from kick-off %.1f s" % wall)
+    print("agent              exit  peak RSS (MiB)  CPU (s)  CPU ms per simulated s")
+    for team, number, program, process in agents:
+        _, status, usage = os.wait4(process.pid, 0)
+        cpu = usage.ru_utime + usage.ru_stime
+        print("%-5s %2d %-10s %4d  %14.1f  %7.2f  %8.2f" % (
+            team, number, os.path.basename(program)[:10], os.waitstatus_to_exitcode(status),
+            usage.ru_maxrss / 1024.0, cpu, 1000.0 * cpu / args.duration))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--log", required=True, help="the ground-truth log (written when playing)")
+    parser.add_argument("--play", action="store_true", help="play a game first")
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--server", default=os.path.join(root, "build/tools/testserver/zarvon3d-testserver"))
+    parser.add_argument("--left", default=os.path.join(root, "build/app/zarvon3d"), help="left team's program")
+    parser.add_argument("--right", default=os.path.join(root, "build/app/zarvon3d"), help="right team's program")
+    parser.add_argument("-n", type=int, default=3, help="agents per team")
+    parser.add_argument("--duration", type=float, default=300, help="simulated seconds")
+    parser.add_argument("--out", default="game-agents", help="folder for the agents' terminal output")
+    args = parser.parse_args()
+    if args.play:
+        play(args)
+    print(figures(args.log))
+
+
+if __name__ == "__main__":
+    main()
