@@ -9,8 +9,10 @@
 #include "utils/Names.h"
 #include "utils/RequiredLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 using namespace tactic;
 
@@ -294,6 +296,74 @@ salt::Vector3f Tactic::KickOffSupportPos(bool awayFromOpponents)
     const float side = Side() == TI_LEFT ? -1.0f : 1.0f;
     const float opponents = Opp().OppOnPositiveSide() ? 1.0f : -1.0f;
     return salt::Vector3f(kKickOffSupportX, away * side * opponents * kBesideBall, 0.0f);
+}
+
+namespace
+{
+/** The supporter stands this far behind the ball. */
+constexpr float kSupportBehind = 0.2f;
+/** Beyond this |y| the ball is near a touch line and the supporter takes the inner side. */
+constexpr float kSupportTouchLine = 2.5f;
+/** The goalkeeper guards this far in front of its goal line. */
+constexpr float kGuardDepth = 0.3f;
+/** Entry points nearer the goal line than this (from the field's end) are for the block. */
+constexpr float kBlockDepth = 0.3f + 0.15f;
+/** The goalkeeper blocks only while it stands this near the goal's centre line. */
+constexpr float kBlockReach = 0.7f;
+/** An opponent this close to the ball may still play it: no block then. */
+constexpr float kOpponentAtBall = 0.3f;
+} // namespace
+
+TacticDecision Tactic::SupportBesideBall()
+{
+    return SupportAt(kSupportBehind, kBesideBall, kSupportTouchLine, std::numeric_limits<float>::max());
+}
+
+TacticDecision Tactic::SupportAt(float behind, float beside, float band, float limitX)
+{
+    const salt::Vector2f stop = BallStop();
+    const bool left = Side() == TI_LEFT;
+    const float x = left ? std::max(stop.x() - behind, -limitX) : std::min(stop.x() + behind, limitX);
+    const float heading = left ? 0.0f : kHalfTurn;
+    const float up = stop.y() + beside;
+    const float down = stop.y() - beside;
+    float y = up;
+    if (stop.y() > band)
+    {
+        y = down;
+    }
+    else if (stop.y() >= -band)
+    {
+        const salt::Vector2f me = MyPos();
+        y = (me - salt::Vector2f(x, up)).Length() > (me - salt::Vector2f(x, down)).Length() ? down : up;
+    }
+    return Walk(x, y, heading, kWalkStop);
+}
+
+std::optional<TacticDecision> Tactic::BlockShot()
+{
+    const salt::Vector2f entry = XYOf(WM().GetBreakGoalPoint());
+    const salt::Vector2f me = MyPos();
+    const salt::Vector2f ball = BallNow();
+    const salt::Vector3f opponent = Opp().GetOppNearBall();
+    const float halfLength = WM().GetFieldLength() * 0.5f;
+
+    const bool entersGoal = WM().GetGoalWidth() * 0.5f > std::fabs(entry.y());
+    const bool nearGoalLine = (Side() == TI_LEFT && -halfLength + kBlockDepth > entry.x()) ||
+                              (Side() == TI_RIGHT && entry.x() > halfLength - kBlockDepth);
+    const bool freeBall = !IsSeenPlayer(opponent) || (ball - XYOf(opponent)).Length() > kOpponentAtBall;
+    if (entersGoal && nearGoalLine && std::fabs(me.y()) < kBlockReach && freeBall)
+    {
+        return Block(Side() == TI_LEFT ? entry.y() - me.y() : me.y() - entry.y());
+    }
+    return std::nullopt;
+}
+
+TacticDecision Tactic::GuardGoal()
+{
+    const salt::Vector2f goal = WM().GetOppGoalCenter();
+    const float guard = goal.x() > 0.0f ? kGuardDepth : (goal.x() < 0.0f ? -kGuardDepth : 0.0f);
+    return Walk(guard - goal.x(), goal.y(), AttackDirection(), kWalkStop);
 }
 
 void Class_Tactic::DefineClass()

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class OppModel;
 class WorldModel;
@@ -103,6 +104,17 @@ private:
     TacticDecision WalkBehindBall();
     /** Whether the goalkeeper's box holds the newest ball. */
     bool IsBallInGoalieBox();
+    /** The supporter's place: 0.2 m behind the ball's stop point, 1.3 m to the side. */
+    TacticDecision SupportBesideBall();
+    /** The walk to behind the ball's stop point (toward the own goal, x at most limitX from
+     *  the centre) and beside it: on the inner side while the ball lies beyond band from the
+     *  long axis, else on the side nearer to the agent. */
+    TacticDecision SupportAt(float behind, float beside, float band, float limitX);
+    /** The block, when a shot enters the own goal near the goal line while the goalkeeper
+     *  stands in front of it and no opponent is at the ball. */
+    std::optional<TacticDecision> BlockShot();
+    /** The walk to the point in front of the centre of the own goal line, facing the opponents' goal. */
+    TacticDecision GuardGoal();
     /** Whether the agent is at the queried teammate position: within tolerance, or, for a
      *  tolerance of 0, exactly there. */
     bool IsAgentAt(const salt::Vector2f& position, float tolerance);

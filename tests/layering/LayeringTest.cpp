@@ -140,3 +140,44 @@ TEST(Layering, SkillsAndTacticOnlyQueryTheWorldModel)
                 offences += line.where + ": calls WorldModel::" + (*it)[1].str() + "\n";
     EXPECT_EQ(offences, "");
 }
+
+TEST(Layering, ThreePlayerSourcesAreReachedOnlyThroughTheFunctionsTheyReplace)
+{
+    // The three-player build links these definitions in place of the standard
+    // build's; nothing else may come from there.
+    static const std::set<std::string> replaced = {
+        "MakeObjectNameTable",           "TrainControl::RestartThinkClock",
+        "Behavior::GoalFormationAttack", "Behavior::KickOffFormationAttack",
+        "Tactic::SupportDecision",       "Tactic::GoalieDecision"};
+    static const std::regex definition(R"(^[A-Za-z_][\w:<>,\s\*&]*?\b([A-Za-z_][\w:]*)\s*\()");
+    static const std::regex anonymousOpen(R"(^namespace\s*(\{.*)?$)");
+
+    std::string offences;
+    const fs::path variant = "variants/three-player";
+    ASSERT_TRUE(fs::exists(kRoot / variant));
+    bool inAnonymous = false;
+    std::string file;
+    for (const auto& line : LinesUnder(variant))
+    {
+        const std::string where = line.where.substr(0, line.where.rfind(':'));
+        if (where != file)
+            file = where, inAnonymous = false;
+        if (std::regex_match(line.text, anonymousOpen))
+            inAnonymous = true;
+        else if (inAnonymous && line.text.rfind('}', 0) == 0)
+            inAnonymous = false;
+        std::smatch m;
+        if (!inAnonymous && line.text.back() != ';' && std::regex_search(line.text, m, definition) &&
+            !replaced.count(m[1].str()))
+            offences += line.where + ": defines " + m[1].str() + "\n";
+    }
+    for (const auto& folder : {"app", "control", "network", "plugin", "oxygen", "trainserver", "utils", "agent",
+                               "skill", "framework", "tools", "tests", "bench"})
+        for (const auto& line : LinesUnder(folder))
+        {
+            const std::string header = QuotedInclude(line.text);
+            if (!header.empty() && TopFolders(Resolve(line.where, header), 1) == "variants")
+                offences += line.where + ": includes \"" + header + "\"\n";
+        }
+    EXPECT_EQ(offences, "");
+}

@@ -1,0 +1,7 @@
+#include "agent/ObjectNameTable.h"
+
+// The standard build's teams: eleven a side.
+std::map<std::string, int> MakeObjectNameTable()
+{
+    return MakeObjectNameTable(11, 11);
+}
