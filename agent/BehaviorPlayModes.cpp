@@ -3,6 +3,7 @@
 
 #include "agent/Behavior.h"
 
+#include "agent/FormationPlace.h"
 #include "agent/Tactic.h"
 #include "agent/WorldModel.h"
 #include "skill/Action.h"
@@ -37,15 +38,6 @@ constexpr int kChallengeKick = 1;
 /** Where the ball lies at the own goal kick, team frame. */
 const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, 0.043f);
 
-struct FormationPlace
-{
-    int unum;
-    float x;
-    float y;
-};
-/** Team-frame places by uniform number; a number not listed stands at (0, 0). */
-constexpr FormationPlace kAttackFormation[] = {
-    {1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}, {4, -5.7f, 0.0f}, {5, -4.5f, 0.0f}};
 constexpr FormationPlace kGoalFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
 /** Number 3 takes the tactic's support place at the own kick-off. */
 constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}};
@@ -53,17 +45,6 @@ constexpr int kKickOffSupporter = 3;
 /** Where the opponents' goal kick sends the field players, team frame. */
 constexpr FormationPlace kOppGoalKickPlaces[] = {{2, 2.5f, 0.0f}, {3, 2.5f, -2.0f}};
 
-template <std::size_t N> salt::Vector3f PlaceOf(const FormationPlace (&table)[N], int unum)
-{
-    for (const FormationPlace& place : table)
-    {
-        if (place.unum == unum)
-        {
-            return salt::Vector3f(place.x, place.y, 0.0f);
-        }
-    }
-    return salt::Vector3f();
-}
 
 bool IsPlayingUnum(int unum)
 {
@@ -234,16 +215,6 @@ void Behavior::ChooseGoalFormation(int side)
     {
         PlayBeforeKickOff();
     }
-}
-
-void Behavior::GoalFormationAttack()
-{
-    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
-}
-
-void Behavior::KickOffFormationAttack()
-{
-    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
 }
 
 void Behavior::GoalFormation()

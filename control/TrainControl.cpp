@@ -150,7 +150,7 @@ void TrainControl::SenseAgent()
         // this cycle still thinks on the previous perception; the loop ends after it
         mSimulationServer->Quit();
     }
-    mThinkStart = std::clock();
+    RestartThinkClock(ClockEvent::Received);
 }
 
 void TrainControl::ActAgent()
@@ -165,9 +165,14 @@ void TrainControl::ActAgent()
         return;
     }
     WaitForThinkingTime();
-    if (!mNetwork->PutMessage(mAction))
+    const bool sent = mNetwork->PutMessage(mAction);
+    if (!sent)
     {
         RequestQuit();
+    }
+    if (sent || mSimulationServer)
+    {
+        RestartThinkClock(ClockEvent::Sent);
     }
 }
 

@@ -58,6 +58,17 @@ private:
     void ImportRobot();
     void WaitForThinkingTime() const;
 
+    /** The moments at which a build may restart the think clock: after a receive
+     *  (also a failed one that ended the loop), after a send (also a failed one
+     *  that ended the loop). */
+    enum class ClockEvent
+    {
+        Received,
+        Sent
+    };
+    /** Restarts the think clock when this build restarts it at event. */
+    void RestartThinkClock(ClockEvent event);
+
     std::shared_ptr<Network> mNetwork;
     std::shared_ptr<Behavior> mBehavior;
     std::shared_ptr<oxygen::SimulationServer> mSimulationServer;

@@ -110,7 +110,7 @@ std::string DecisionTest::Message(const Scene& scene, const salt::Vector3f& ball
     int id = 1;
     for (const salt::Vector3f& position : scene.opponents)
     {
-        text += " (P (team Rival) (id " + std::to_string(id++) + ") " + pol(position) + ")";
+        text += " (P (team " + scene.opponentTeam + ") (id " + std::to_string(id++) + ") " + pol(position) + ")";
     }
     return text + ")";
 }

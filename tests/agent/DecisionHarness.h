@@ -32,6 +32,8 @@ struct Scene
     std::optional<salt::Vector3f> ballBefore;
     /** Seen teammates by uniform number; the others are not seen. */
     std::map<int, salt::Vector3f> teammates;
+    /** The team name the opponents are seen under. */
+    std::string opponentTeam = "Rival";
     /** Seen opponents, in the order of the vision message. */
     std::vector<salt::Vector3f> opponents;
 };

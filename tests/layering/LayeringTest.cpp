@@ -155,19 +155,28 @@ TEST(Layering, ThreePlayerSourcesAreReachedOnlyThroughTheFunctionsTheyReplace)
     std::string offences;
     const fs::path variant = "variants/three-player";
     ASSERT_TRUE(fs::exists(kRoot / variant));
+    // helpers inside an anonymous namespace are the file's own
     bool inAnonymous = false;
+    long depth = 0;
     std::string file;
     for (const auto& line : LinesUnder(variant))
     {
         const std::string where = line.where.substr(0, line.where.rfind(':'));
         if (where != file)
-            file = where, inAnonymous = false;
-        if (std::regex_match(line.text, anonymousOpen))
-            inAnonymous = true;
-        else if (inAnonymous && line.text.rfind('}', 0) == 0)
-            inAnonymous = false;
+            file = where, inAnonymous = false, depth = 0;
+        if (!inAnonymous && std::regex_match(line.text, anonymousOpen))
+            inAnonymous = true, depth = 0;
+        if (inAnonymous)
+        {
+            const bool opened = depth > 0;
+            depth += std::count(line.text.begin(), line.text.end(), '{') -
+                     std::count(line.text.begin(), line.text.end(), '}');
+            if ((opened || depth > 0) && depth <= 0)
+                inAnonymous = false;
+            continue;
+        }
         std::smatch m;
-        if (!inAnonymous && line.text.back() != ';' && std::regex_search(line.text, m, definition) &&
+        if (!line.text.empty() && line.text.back() != ';' && std::regex_search(line.text, m, definition) &&
             !replaced.count(m[1].str()))
             offences += line.where + ": defines " + m[1].str() + "\n";
     }

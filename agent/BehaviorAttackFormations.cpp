@@ -1,0 +1,22 @@
+// The attack-mode formations of the standard build; the three-player build links its own.
+
+#include "agent/Behavior.h"
+#include "agent/FormationPlace.h"
+#include "agent/WorldModel.h"
+
+namespace
+{
+/** One table for both formations, team frame. */
+constexpr FormationPlace kAttackFormation[] = {
+    {1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}, {4, -5.7f, 0.0f}, {5, -4.5f, 0.0f}};
+} // namespace
+
+void Behavior::GoalFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+}
+
+void Behavior::KickOffFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+}

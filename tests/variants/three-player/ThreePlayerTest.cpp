@@ -1,0 +1,90 @@
+// The three-player build's own functions, linked here in place of the standard ones.
+
+#include "agent/ObjectNameTable.h"
+#include "agent/Tactic.h"
+#include "agent/WorldModelTypes.h"
+#include "tests/agent/DecisionHarness.h"
+
+#include <gtest/gtest.h>
+
+TEST(ThreePlayerObjectTable, ThreeTeammatesThenThreeOpponents)
+{
+    const auto table = MakeObjectNameTable();
+    EXPECT_EQ(table.size(), 15u);
+    EXPECT_EQ(table.at("TEAMMATE1"), 9);
+    EXPECT_EQ(table.at("TEAMMATE3"), 11);
+    EXPECT_EQ(table.at("OPPONENT1"), 12);
+    EXPECT_EQ(table.at("OPPONENT3"), 14);
+    EXPECT_EQ(table.count("TEAMMATE4"), 0u);
+    EXPECT_EQ(table.count("OPPONENT4"), 0u);
+}
+
+class ThreePlayerTacticTest : public DecisionTest
+{
+};
+
+TEST_F(ThreePlayerTacticTest, SupporterStaysCloseOnlyAgainstMatchingNames)
+{
+    struct Case
+    {
+        std::string name;
+        bool matches;
+    };
+    // c with u, or w with e, in any case and order; a byte from the network may be anything
+    const Case cases[] = {{"UC", true},        {"cup", true},  {"ewe", true},         {"WE", true},
+                          {"abc", false},      {"wax", false}, {"Rival", false},      {"\xC3\x9C" "ew", true},
+                          {"\xFF\x80q", false}};
+    for (const Case& c : cases)
+    {
+        Scene scene;
+        scene.unum = 2;
+        scene.me = Player(-6, 0);
+        scene.ball = Ball(-4.5f, 1);
+        scene.opponentTeam = c.name;
+        scene.opponents = {Player(5, 5)};
+        Perceive(scene);
+        if (c.matches)
+        {
+            // 1.1 m behind the ball but not beyond x = -5, 0.4 m to the inner side
+            EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), -5.0f, 0.6f, 0.0f, 0, 0.02f)) << c.name;
+        }
+        else
+        {
+            // the standard place: 0.2 m behind, 1.3 m to the side nearer the agent
+            EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), -4.7f, -0.3f, 0.0f, 0, 0.02f)) << c.name;
+        }
+    }
+}
+
+TEST_F(ThreePlayerTacticTest, SupporterOnTheRightTakesTheNearerSide)
+{
+    Scene scene;
+    scene.side = TI_RIGHT;
+    scene.unum = 2;
+    scene.me = Player(5, 1);
+    scene.heading = 180;
+    scene.ball = Ball(4.5f, -0.2f);
+    scene.opponentTeam = "cup";
+    scene.opponents = {Player(-5, 5)};
+    Perceive(scene);
+    EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), 5.0f, 0.2f, 180.0f, 0, 0.02f));
+}
+
+TEST_F(ThreePlayerTacticTest, GoalkeeperPlaysABallInItsBoxAgainstMatchingNames)
+{
+    for (const std::string name : {"ewe", "wax"})
+    {
+        Scene scene;
+        scene.unum = 1;
+        scene.me = Player(-14, 0);
+        scene.ball = Ball(-10.5f, 0.5f);
+        scene.teammates = {{2, Player(-10.2f, 0.5f)}};
+        scene.opponentTeam = name;
+        scene.opponents = {Player(5, 5)};
+        Perceive(scene);
+        const TacticDecision decision = mTactic->GoalieDecision();
+        // the guard place lies 0.3 m in front of the own goal line
+        const bool guards = WalksTo(decision, -14.7f, 0.0f, 0.0f, 0, 0.05f);
+        EXPECT_EQ(guards, name == "wax") << name << ": " << Describe(decision);
+    }
+}

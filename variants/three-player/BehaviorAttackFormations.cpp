@@ -1,0 +1,21 @@
+// The three-player build's attack-mode formations: a table for each.
+
+#include "agent/Behavior.h"
+#include "agent/FormationPlace.h"
+#include "agent/WorldModel.h"
+
+namespace
+{
+constexpr FormationPlace kGoalFormationAttack[] = {{1, -5.8f, 0.0f}, {2, -1.9f, 0.0f}, {3, -3.5f, 0.0f}};
+constexpr FormationPlace kKickOffFormationAttack[] = {{1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}};
+} // namespace
+
+void Behavior::GoalFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kGoalFormationAttack, mWM->GetUnum()));
+}
+
+void Behavior::KickOffFormationAttack()
+{
+    TakeFormationPlace(PlaceOf(kKickOffFormationAttack, mWM->GetUnum()));
+}
