@@ -45,13 +45,14 @@ TrainControl::TrainControl() : mThinkStart(std::clock()), mPlayerId(++sPlayerCou
 void TrainControl::OnLink()
 {
     SimControlNode::OnLink();
-    mSimulationServer = std::dynamic_pointer_cast<oxygen::SimulationServer>(GetParent());
-    if (!mSimulationServer)
+    const auto simulation = std::dynamic_pointer_cast<oxygen::SimulationServer>(GetParent());
+    mSimulationServer = simulation;
+    if (!simulation)
     {
         GetLog().Error() << kNoSimulationServer;
         return;
     }
-    mGameControlServer = mSimulationServer->GetGameControlServer();
+    mGameControlServer = simulation->GetGameControlServer();
     if (!mGameControlServer)
     {
         GetLog().Error() << "(TrainControl) GameControlServer not found." << std::endl;
@@ -121,7 +122,7 @@ void TrainControl::DoneSimulation()
 
 void TrainControl::StartCycle()
 {
-    if (!IsDebugMode() || !mSimulationServer || !mGameControlServer)
+    if (!IsDebugMode() || mSimulationServer.expired() || !mGameControlServer)
     {
         return;
     }
@@ -142,13 +143,13 @@ void TrainControl::SenseAgent()
     }
     else if (!mNetwork->GetMessage(mPerception))
     {
-        if (!mSimulationServer)
+        if (mSimulationServer.expired())
         {
             GetLog().Error() << kNoSimulationServer;
             return;
         }
         // this cycle still thinks on the previous perception; the loop ends after it
-        mSimulationServer->Quit();
+        mSimulationServer.lock()->Quit();
     }
     RestartThinkClock(ClockEvent::Received);
 }
@@ -170,7 +171,7 @@ void TrainControl::ActAgent()
     {
         RequestQuit();
     }
-    if (sent || mSimulationServer)
+    if (sent || !mSimulationServer.expired())
     {
         RestartThinkClock(ClockEvent::Sent);
     }
@@ -178,9 +179,9 @@ void TrainControl::ActAgent()
 
 void TrainControl::RequestQuit()
 {
-    if (mSimulationServer)
+    if (const auto simulation = mSimulationServer.lock())
     {
-        mSimulationServer->Quit();
+        simulation->Quit();
     }
     else
     {
@@ -205,7 +206,7 @@ void TrainControl::WaitForThinkingTime() const
 
 void TrainControl::EndCycle()
 {
-    if (!IsDebugMode() || !mSimulationServer || !mGameControlServer)
+    if (!IsDebugMode() || mSimulationServer.expired() || !mGameControlServer)
     {
         return;
     }

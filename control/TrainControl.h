@@ -71,7 +71,8 @@ private:
 
     std::shared_ptr<Network> mNetwork;
     std::shared_ptr<Behavior> mBehavior;
-    std::shared_ptr<oxygen::SimulationServer> mSimulationServer;
+    /** The parent, which owns this node: held weakly, so the two do not keep each other alive. */
+    std::weak_ptr<oxygen::SimulationServer> mSimulationServer;
     std::shared_ptr<oxygen::GameControlServer> mGameControlServer;
     std::shared_ptr<TrainServer> mTrainServer;
     std::clock_t mThinkStart;

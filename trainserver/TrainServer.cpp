@@ -79,9 +79,10 @@ void PlaceAtRest(oxygen::Body& body, const salt::Vector3f& pos, const salt::Matr
 void TrainServer::OnLink()
 {
     auto core = GetCore();
-    mSimulationServer =
+    const auto simulation =
         core ? std::dynamic_pointer_cast<oxygen::SimulationServer>(core->Get(ServerPath + kSimulationName)) : nullptr;
-    if (!mSimulationServer)
+    mSimulationServer = simulation;
+    if (!simulation)
     {
         GetLog().Error() << "(TrainServer) ERROR: SimulationServer not found\n";
     }
@@ -357,11 +358,12 @@ void TrainServer::Step()
 {
     // held here: the training system may replace itself through a script call
     const std::shared_ptr<TrainSystem> system = mTrainSystem;
-    if (!system || !mSimulationServer)
+    const auto simulation = mSimulationServer.lock();
+    if (!system || !simulation)
     {
         return;
     }
-    if (mSimulationServer->GetTime() > kResetTime)
+    if (simulation->GetTime() > kResetTime)
     {
         ResetSimTime();
         system->Restart();
@@ -374,12 +376,13 @@ void TrainServer::Step()
 
 void TrainServer::ResetSimTime()
 {
-    if (!mSimulationServer)
+    const auto simulation = mSimulationServer.lock();
+    if (!simulation)
     {
         return;
     }
-    mSimulationServer->ResetTime();
-    for (const auto& child : mSimulationServer->GetChildren())
+    simulation->ResetTime();
+    for (const auto& child : simulation->GetChildren())
     {
         if (auto node = std::dynamic_pointer_cast<oxygen::SimControlNode>(child))
         {

@@ -97,7 +97,8 @@ private:
     std::string mActiveId;
     std::map<int, std::string> mRobotPartNames;
     std::map<std::shared_ptr<oxygen::Body>, salt::Matrix> mSavedScene;
-    std::shared_ptr<oxygen::SimulationServer> mSimulationServer;
+    /** Held weakly: the simulation server owns the control node, which holds this server. */
+    std::weak_ptr<oxygen::SimulationServer> mSimulationServer;
     std::shared_ptr<TrainSystem> mTrainSystem;
 };
 
