@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +33,13 @@ constexpr int kJoinTimeoutMs = 30000;
 constexpr float kFirstTouchLimit = 30.0f;
 /** How near to its formation point a robot stands at the kick-off, in metres. */
 constexpr float kFormationTolerance = 0.5f;
+constexpr int kWalkChallenge = 2;
+constexpr int kKickChallenge = 3;
+/** Metres the walk exercise gets forward and the kick exercise sends the ball, at least. */
+constexpr float kWalkChallengeProgress = 1.0f;
+constexpr float kKickChallengeDistance = 0.5f;
+const std::string kCloseReport = "(GetMessage) ERROR:  read returned error 'Success'";
+const std::string kNoActionReport = "(Behavior) ERROR:  not found";
 
 struct FormationPoint
 {
@@ -95,7 +103,7 @@ protected:
     }
 
     /** Waits for the server to end its run and every agent to leave: each with exit status 0. */
-    void ExpectCleanEnd()
+    void ExpectCleanEnd(bool mayWait = false)
     {
         ASSERT_EQ(server->Wait(kRunTimeoutMs), 0) << server->GetOutput();
         const std::string& output = server->GetOutput();
@@ -104,16 +112,23 @@ protected:
         {
             const AgentProcess::Outcome outcome = agents[i]->Wait(kLeaveTimeoutMs);
             EXPECT_TRUE(outcome.exited && outcome.status == 0) << "agent " << i + 1 << ":\n" << agents[i]->Output();
-            ExpectNoErrorLine(*agents[i]);
+            ExpectNoErrorLine(*agents[i], mayWait);
         }
     }
 
-    static void ExpectNoErrorLine(const AgentProcess& agent)
+    /** No error line but those the agent prints by design: the link's close
+     *  report when the server stops, and, in a challenge, whose handler chooses
+     *  nothing before its exercise starts (mayWait), the think cycle's report
+     *  that no action is chosen yet. */
+    static void ExpectNoErrorLine(const AgentProcess& agent, bool mayWait)
     {
-        const std::string output = agent.Output() + agent.Errors();
-        for (const char* mark : {"ERROR", "Unknown challenge type", "rror:"})
+        std::istringstream output(agent.Output() + agent.Errors());
+        for (std::string line; std::getline(output, line);)
         {
-            EXPECT_EQ(output.find(mark), std::string::npos) << output;
+            const bool expected = line.rfind(kCloseReport, 0) == 0 || (mayWait && line == kNoActionReport);
+            EXPECT_TRUE(expected || (line.find("ERROR") == std::string::npos && line.find("rror:") == std::string::npos &&
+                                     line.find("Unknown challenge type") == std::string::npos))
+                << line;
         }
     }
 
@@ -139,7 +154,7 @@ float FormationDistance(const LoggedPlayer& player)
     return INFINITY;
 }
 
-TEST_F(GameTest, DISABLED_ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
+TEST_F(GameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
 {
     StartServer({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "-1"});
     for (int i = 0; i < kTeamSize; ++i)
@@ -184,7 +199,7 @@ class ChallengeTest : public GameTest, public ::testing::WithParamInterface<Chal
 {
 };
 
-TEST_P(ChallengeTest, DISABLED_RunsWithoutAnErrorLine)
+TEST_P(ChallengeTest, RunsWithoutAnErrorLineAndDoesItsExercise)
 {
     StartServer({"--duration", std::to_string(kChallengeSeconds), "--kickoff-delay", "-1"});
     StartAgent(server->GetAgentPort(), {{"ZARVON_CHALLENGE", std::to_string(GetParam().type)}});
@@ -193,13 +208,23 @@ TEST_P(ChallengeTest, DISABLED_RunsWithoutAnErrorLine)
     {
         return;
     }
-    ExpectCleanEnd();
+    ExpectCleanEnd(true);
 
     const GameLog log(logFile);
     const int kickOff = log.FindPlayMode("KickOff");
     ASSERT_GT(kickOff, 0) << "no kick-off in " << logFile;
     const LoggedCycle& lineUp = log.GetCycles()[kickOff - 1];
+    const LoggedCycle& last = log.GetCycles().back();
     ASSERT_EQ(lineUp.players.size(), 1u);
+    ASSERT_EQ(last.players.size(), 1u);
+    if (GetParam().type == kWalkChallenge)
+    {
+        EXPECT_GT(last.players[0].x - lineUp.players[0].x, kWalkChallengeProgress) << "the walk did not go forward";
+    }
+    if (GetParam().type == kKickChallenge)
+    {
+        EXPECT_GT(last.ballX - lineUp.ballX, kKickChallengeDistance) << "the kick did not move the ball";
+    }
     if (!std::isnan(GetParam().beamX))
     {
         EXPECT_NEAR(lineUp.players[0].x, GetParam().beamX, 0.3f);
@@ -209,8 +234,8 @@ TEST_P(ChallengeTest, DISABLED_RunsWithoutAnErrorLine)
 
 // the field-player exercise does not beam
 INSTANTIATE_TEST_SUITE_P(Exercises, ChallengeTest,
-                         ::testing::Values(Challenge{0, NAN, NAN}, Challenge{2, -5.0f, 0.0f},
-                                           Challenge{3, -0.15f, 0.055f}),
+                         ::testing::Values(Challenge{0, NAN, NAN}, Challenge{kWalkChallenge, -5.0f, 0.0f},
+                                           Challenge{kKickChallenge, -0.15f, 0.055f}),
                          [](const auto& info) { return "type" + std::to_string(info.param.type); });
 
 } // namespace

@@ -33,29 +33,24 @@ Connection::~Connection()
 bool Connection::Receive(std::vector<std::string>& messages)
 {
     char chunk[kReadChunk];
+    bool open = true;
     for (int turn = 0; turn < kReadsPerTurn; ++turn)
     {
         const ssize_t received = recv(mDescriptor, chunk, sizeof(chunk), 0);
-        if (received == 0)
+        if (received <= 0)
         {
-            return false;
-        }
-        if (received < 0)
-        {
-            if (!WouldBlock())
-            {
-                return false;
-            }
+            open = received < 0 && WouldBlock();
             break;
         }
         mReader.Append(chunk, static_cast<std::size_t>(received));
     }
+    // what a peer sent just before it closed still counts
     std::string message;
     while (mReader.Next(message))
     {
         messages.push_back(message);
     }
-    return true;
+    return open;
 }
 
 bool Connection::Send(const std::string& payload)

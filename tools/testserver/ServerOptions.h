@@ -19,7 +19,7 @@ struct ServerOptions
     std::string opponentTeam = "Opponent";
     /** Simulated seconds from the first accepted init to the kick-off; negative: on command only. */
     float kickOffDelay = 3.0f;
-    /** Simulated seconds from the first robot to the end of the run; 0: until stopped. */
+    /** Seconds of game time (which stands still before the kick-off) to run; 0: until stopped. */
     float duration = 0.0f;
     /** Pace cycles by the wall clock instead of by the agents' answers. */
     bool realTime = false;

@@ -123,10 +123,6 @@ void TestServer::RunCycle()
             robots.push_back(id);
         }
     }
-    if (!robots.empty() && !mFirstRobotTime)
-    {
-        mFirstRobotTime = mField.GetTime();
-    }
     const std::vector<int> touchers = mField.FindBallTouchers(robots);
     std::vector<oxygen::ETeamIndex> touchSides;
     for (int id : touchers)
@@ -495,7 +491,7 @@ void TestServer::Drop(int id)
 
 bool TestServer::DurationPassed() const
 {
-    return mOptions.duration > 0.0f && mFirstRobotTime && mField.GetTime() - *mFirstRobotTime >= mOptions.duration;
+    return mOptions.duration > 0.0f && mField.GetGameState().GetTime() >= mOptions.duration;
 }
 
 void TestServer::Finish()

@@ -101,7 +101,6 @@ private:
     std::map<int, std::unique_ptr<Connection>> mControls;
     int mLastId = 0;
     std::vector<int> mDropped;
-    std::optional<float> mFirstRobotTime;
     bool mKilled = false;
     oxygen::EPlayMode mLastPlayMode = oxygen::PM_BEFORE_KICK_OFF;
 };

@@ -17,6 +17,8 @@ namespace
 {
 
 constexpr int kGameSeconds = 20;
+constexpr int kKickOffDelay = 2;
+constexpr int kCyclesPerSecond = 50;
 constexpr auto kAgentConnectTime = std::chrono::seconds(20);
 constexpr auto kGameTimeLimit = std::chrono::seconds(300);
 
@@ -56,7 +58,7 @@ int WaitForAgent(pid_t pid, std::chrono::steady_clock::duration limit)
 TEST(AgentGameTest, TheAgentPlaysTwentySecondsAndEndsWithTheServer)
 {
     const std::string log = ::testing::TempDir() + "agent_game_" + std::to_string(getpid()) + ".jsonl";
-    ServerProcess server({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "2", "--log", log});
+    ServerProcess server({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", std::to_string(kKickOffDelay), "--log", log});
     ASSERT_TRUE(server.IsRunning()) << server.GetOutput();
     const pid_t agent = StartAgent(server.GetAgentPort());
     ASSERT_GT(agent, 0);
@@ -87,8 +89,10 @@ TEST(AgentGameTest, TheAgentPlaysTwentySecondsAndEndsWithTheServer)
     {
         last = line;
     }
-    // about 50 cycles a second, every one of them played
-    EXPECT_NE(last.find("\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":100"), std::string::npos)
+    // about 50 cycles a second, every one of them played, the wait for the kick-off included
+    const std::string cycles = std::to_string((kGameSeconds + kKickOffDelay) * kCyclesPerSecond / 10);
+    EXPECT_NE(last.find("\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":" + cycles),
+              std::string::npos)
         << last;
 }
 

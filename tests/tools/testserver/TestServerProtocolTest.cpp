@@ -221,6 +221,19 @@ TEST_F(TestServerProtocolTest, GameFlowFollowsTheBallAndTheControlPort)
     EXPECT_EQ(modeAfter("(playMode corner_kick_right)", 4), "corner_kick_right");
 }
 
+TEST_F(TestServerProtocolTest, ControlCommandSentJustBeforeTheCloseIsCarriedOut)
+{
+    Start({"--kickoff-delay", "-1"});
+    Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(player, 3));
+    {
+        ScriptedAgent once(server->GetControlPort());
+        ASSERT_TRUE(once.Send("(kickOff Left)"));
+    }
+    ASSERT_TRUE(Play(player, 10));
+    EXPECT_EQ(PlayMode(player.received.back()), "KickOff_Left");
+}
+
 TEST_F(TestServerProtocolTest, KickOffComesAfterTheDelayAndPlayOnWithoutATouch)
 {
     Start({"--kickoff-delay", "0.5"});
@@ -265,11 +278,14 @@ TEST_F(TestServerProtocolTest, OneAgentsBadInputStopsNobody)
 
 TEST_F(TestServerProtocolTest, RunEndsAfterItsDurationClosingEveryConnection)
 {
-    Start({"--kickoff-delay", "-1", "--duration", "1"});
+    Start({"--kickoff-delay", "0", "--duration", "1"});
     Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
     EXPECT_FALSE(Play(player, 100));
     EXPECT_FALSE(player.link.IsConnected());
-    EXPECT_NEAR(player.received.size(), 50u, 2u);
+    // the game clock, which counts the duration, starts at the kick-off
+    const std::string& lastMessage = player.received.back();
+    ASSERT_NE(lastMessage.find("(t "), std::string::npos) << lastMessage;
+    EXPECT_NEAR(std::stof(lastMessage.substr(lastMessage.find("(t ") + 3)), 1.0f, 0.03f) << lastMessage;
     EXPECT_EQ(server->Wait(10000), 0);
     EXPECT_NE(server->GetOutput().find("stopped at simulation time"), std::string::npos);
     std::ifstream log(logFile);
