@@ -219,49 +219,31 @@ void Kick::SetPhasePose()
 
 void Kick::SetShiftPose()
 {
-    const float s = mSideAngle;
-    SetPose({{13, -s, 7},
-                                {14, -s, 7},
-                                {15, kStandHipPitch, 7},
-                                {16, kStandHipPitch, 7},
-                                {17, kStandKnee, 7},
-                                {18, kStandKnee, 7},
-                                {19, kStandAnklePitch, 7},
-                                {20, kStandAnklePitch, 7},
-                                {22, s, 7},
-                                {21, s, 7}});
+    HoldWeightShift(7);
+    SetPose({{16, kStandHipPitch, 7}, {18, kStandKnee, 7}, {20, kStandAnklePitch, 7}});
 }
 
 void Kick::SetLiftPose()
 {
-    const float s = mSideAngle;
-    SetPose({{13, -s, 100},
-                                {14, -s, 100},
-                                {15, kStandHipPitch, 100},
-                                {17, kStandKnee, 100},
-                                {19, kStandAnklePitch, 100},
-                                {22, s, 100},
-                                {21, s, 100},
-                                {16, kStandHipPitch, 100},
-                                {18, -110, 100},
-                                {20, 70, 100}});
+    HoldWeightShift(100);
+    SetPose({{16, kStandHipPitch, 100}, {18, -110, 100}, {20, 70, 100}});
 }
 
-void Kick::SetFixedSwingSupport()
+void Kick::HoldWeightShift(float maxVel)
 {
     const float s = mSideAngle;
-    SetPose({{13, -s, 8},
-             {14, -s, 8},
-             {15, kStandHipPitch, 8},
-             {17, kStandKnee, 8},
-             {19, kStandAnklePitch, 8},
-             {22, s, 8},
-             {21, s, 8}});
+    SetPose({{13, -s, maxVel},
+             {14, -s, maxVel},
+             {15, kStandHipPitch, maxVel},
+             {17, kStandKnee, maxVel},
+             {19, kStandAnklePitch, maxVel},
+             {22, s, maxVel},
+             {21, s, maxVel}});
 }
 
 void Kick::SetWindUpPose()
 {
-    SetFixedSwingSupport();
+    HoldWeightShift(8);
     const float sigma = static_cast<float>(mSign);
     SetPose({{12, -5.16f, 100},
              {14, -39.7f * sigma, 100},
@@ -273,7 +255,7 @@ void Kick::SetWindUpPose()
 
 void Kick::SetAlternativeSwingPose()
 {
-    SetFixedSwingSupport();
+    HoldWeightShift(8);
     const float sigma = static_cast<float>(mSign);
     SetPose({{12, 0, 100},
              {14, 25.0f * sigma, 100},
@@ -285,33 +267,19 @@ void Kick::SetAlternativeSwingPose()
 
 void Kick::SetRetractPose()
 {
-    const float s = mSideAngle;
     // the alternative swing's leg is held still until its hip roll has come back
     const bool hold = mAlternative && mSign * mJointAngle[14] > 0.0f;
+    HoldWeightShift(100);
     SetPose({{11, 0, 100},
              {12, 0, 100},
-             {13, -s, 100},
-             {14, -s, 100},
-             {21, s, 100},
-             {22, s, 100},
-             {15, kStandHipPitch, 100},
              {16, kRetractHipPitch, hold ? 0.0f : kRetractHipPitch},
-             {17, kStandKnee, 100},
              {18, kRetractKnee, hold ? 0.0f : -kRetractKnee},
-             {19, kStandAnklePitch, 100},
              {20, kRetractAnklePitch, hold ? 0.0f : kRetractAnklePitch}});
 }
 
 bool Kick::PlaceFoot()
 {
-    const float s = mSideAngle;
-    SetPose({{13, -s, 100},
-             {14, -s, 100},
-             {15, kStandHipPitch, 100},
-             {17, kStandKnee, 100},
-             {19, kStandAnklePitch, 100},
-             {22, s, 100},
-             {21, s, 100}});
+    HoldWeightShift(100);
 
     const salt::Matrix torso = TorsoPose();
     const salt::Vector3f p = torso.Pos();

@@ -58,8 +58,9 @@ private:
     void SetPhasePose();
     void SetShiftPose();
     void SetLiftPose();
-    /** The support leg as the wind-up and the alternative swing hold it. */
-    void SetFixedSwingSupport();
+    /** Both legs rolled towards the support foot and the support leg at its
+     *  standing pitch, as every phase from the shift to the retraction holds them. */
+    void HoldWeightShift(float maxVel);
     void SetWindUpPose();
     void SetAlternativeSwingPose();
     void SetRetractPose();
