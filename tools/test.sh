@@ -11,5 +11,7 @@ bash "$root/tools/build.sh" "$root/build"
 # -O1 keeps the sanitizer build quick to compile and still fast enough to run
 bash "$root/tools/build.sh" "$root/build-asan" -DZARVON_SANITIZE=ON -DZARVON_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1"
+# whole team games take many times the CI budget under the sanitizers; the
+# plain build plays them, and the one-agent games still run here
 (cd "$root/build-asan" && UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs")
+  ctest --output-on-failure -j "$jobs" --label-exclude team-game)

@@ -1,0 +1,43 @@
+#ifndef TESTS_APP_GAMETEST_H
+#define TESTS_APP_GAMETEST_H
+
+#include "tests/support/AgentProcess.h"
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+/** A whole game on the test server with real agent processes on loopback:
+ *  the server and every agent are child processes of the test. */
+class GameTest : public ::testing::Test
+{
+protected:
+    /** Starts the test server with options, its ground-truth log in logFile. */
+    void StartServer(std::vector<std::string> options);
+    /** Starts one agent of program on port; the server numbers agents in start order. */
+    AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
+                             const std::string& program = ZARVON_AGENT);
+    /** Kicks off once count agents play (the kick-off on command, so that the
+     *  fast-paced game does not start before the last agent is in), after a
+     *  moment for their beams. */
+    void KickOffWhenAllPlay(int count);
+    /** Waits for the server to end its run and every agent to leave: each with
+     *  exit status 0 and no error line (see ExpectNoErrorLine). */
+    void ExpectCleanEnd(bool mayWait = false);
+    /** No error line but those the agent prints by design: the link's close
+     *  report when the server stops, and, in a challenge, whose handler chooses
+     *  nothing before its exercise starts (mayWait), the think cycle's report
+     *  that no action is chosen yet. */
+    static void ExpectNoErrorLine(const AgentProcess& agent, bool mayWait);
+
+    std::string logFile;
+    std::unique_ptr<ServerProcess> server;
+    std::vector<std::unique_ptr<AgentProcess>> agents;
+};
+
+#endif
