@@ -87,3 +87,31 @@ salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg
     pose.SetPos(position);
     return pose;
 }
+
+std::string SeeBothTeamsUpTo(int last, const std::string& opponentTeam)
+{
+    std::string see = "(See";
+    for (const std::string& team : {std::string("Zarvon3D"), opponentTeam})
+    {
+        for (int unum = 1; unum <= last; ++unum)
+        {
+            const std::string d = std::to_string(2 + unum);
+            see += " (P (team " + team + ") (id " + std::to_string(unum) + ") (head (pol " + d + " 10.5 2.1))" +
+                   " (rfoot (pol " + d + " 10.2 -7.4)) (lfoot (pol " + d + " 11.3 -7.4)))";
+        }
+    }
+    return see + ")";
+}
+
+std::vector<int> SeenObjectIds(WorldModel& wm, int limit)
+{
+    std::vector<int> seen;
+    for (int id = 0; id < limit; ++id)
+    {
+        if (wm.GetVisionSense(id).IsSeen())
+        {
+            seen.push_back(id);
+        }
+    }
+    return seen;
+}

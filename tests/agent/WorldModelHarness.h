@@ -61,6 +61,13 @@ struct ServerLandmark
 std::vector<ServerLandmark> ServerLandmarks(float length = 30.0f, float width = 20.0f, float goalWidth = 2.1f,
                                             float goalHeight = 0.8f);
 
+/** A "See" in the server's format that names the players 1 to last of the own
+ *  team ("Zarvon3D") and then of opponentTeam, each with its head and feet. */
+std::string SeeBothTeamsUpTo(int last, const std::string& opponentTeam);
+
+/** The ids below limit of the objects seen in the world model's last message. */
+std::vector<int> SeenObjectIds(WorldModel& wm, int limit);
+
 /** A pose of yaw degrees about z, then pitch about x (the agent frame's sideways axis), at position. */
 salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg = 0.0f);
 

@@ -217,6 +217,25 @@ TEST_F(WorldModelTest, NamesOutsideTheTableAreLogged)
     EXPECT_EQ(2.0, mWM->GetVisionSense(30).distance);
 }
 
+TEST_F(WorldModelTest, StandardBuildKeepsElevenPlayersOfEachTeam)
+{
+    mWM->Update(SeeBothTeamsUpTo(14, "Rival"));
+    std::vector<int> expected;
+    for (int id = 9; id <= 30; ++id)
+    {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(SeenObjectIds(*mWM, 64), expected);
+    const std::string errors = TakeErrors();
+    for (int n = 12; n <= 14; ++n)
+    {
+        EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: TEAMMATE" + std::to_string(n) + "\n"));
+        EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: OPPONENT" + std::to_string(n) + "\n"));
+    }
+    EXPECT_THAT(errors, Not(HasSubstr("TEAMMATE11")));
+    EXPECT_THAT(errors, Not(HasSubstr("OPPONENT11")));
+}
+
 TEST_F(WorldModelTest, IncompletePolLeavesTheObjectUnseen)
 {
     for (const char* pol : {"(pol 3 4)", "(pol 3 nan 5)", "(pol 3 4 inf)", "(pol 3 (4) 5)"})

@@ -1,24 +1,13 @@
-// The agent's control node in the tree the application builds. One process
-// runs one agent: a second control node would look for the agent "zarvon2" and
-// stop at its required links. So every test here builds the tree once and
-// needs a process of its own, as ctest gives it; run the binary one test at a
-// time (--gtest_filter) when not through ctest.
+// The agent's control node against a scripted loopback peer and in-process.
+
+#include "ControlNodeHarness.h"
 
 #include "agent/Behavior.h"
 #include "agent/WorldModel.h"
-#include "app/SimSpark.h"
-#include "control/TrainControl.h"
-#include "network/Network.h"
 #include "oxygen/SexpParser.h"
-#include "oxygen/SimulationServer.h"
-#include "support/FixtureMessages.h"
-#include "support/LoopbackListener.h"
-#include "support/ScriptedPeer.h"
 #include "trainserver/TrainServer.h"
 #include "trainserver/TrainSystem.h"
 #include "zeitgeist/Core.h"
-#include "zeitgeist/LogServer.h"
-#include "zeitgeist/ScriptServer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +15,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 using testing::internal::CaptureStderr;
@@ -39,7 +27,6 @@ namespace
 
 const std::string kScene = "(scene rsg/agent/nao/nao.rsg)";
 const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
-constexpr int kReplyTimeoutMs = 5000;
 
 /** Counts its steps. */
 class CountingTrain : public TrainSystem
@@ -50,105 +37,6 @@ public:
     void Restart() override {}
     int steps = 0;
 };
-
-class ControlNodeTest : public testing::Test
-{
-protected:
-    ControlNodeTest()
-    {
-        mApp.GetCore()->GetLogServer()->AddStream(&mNormal, zeitgeist::LogServer::eNormal);
-    }
-    ~ControlNodeTest() override { mApp.GetCore()->GetLogServer()->RemoveStream(&mNormal); }
-
-    /** Start-up as the program does it, with these settings in place of "zarvon3d.rb";
-     *  without a port the agent has no network node and runs in-process. */
-    void Build(std::optional<int> port, float thinkingTime = 0.0f)
-    {
-        auto& script = *mApp.GetScriptServer();
-        ASSERT_TRUE(script.Run("spark.rb"));
-        script.CreateVariable("Agent.Host", std::string("127.0.0.1"));
-        script.CreateVariable("Agent.ThinkingTime", thinkingTime);
-        script.CreateVariable("Agent.Challenge", 1);
-        SimSpark::RegisterClasses(*mApp.GetCore());
-        if (port)
-        {
-            script.CreateVariable("Agent.Port", *port);
-        }
-        else
-        {
-            mApp.GetCore()->Delete("/classes/zarvon/Network");
-        }
-        mApp.InitAgentNodes();
-        mControl = std::dynamic_pointer_cast<TrainControl>(mApp.GetCore()->Get("/sys/server/simulation/traincontrol1"));
-        ASSERT_TRUE(mControl);
-        mSimulation = mApp.GetSimulationServer();
-    }
-
-    /** The simulation start: connects (networked) and imports the robot. */
-    void StartSimulation()
-    {
-        CaptureStdout();
-        CaptureStderr();
-        mSimulation->Init();
-        mErr = GetCapturedStderr();
-        mOut = GetCapturedStdout();
-    }
-
-    /** One loop cycle with the standard streams captured. */
-    void Cycle()
-    {
-        CaptureStdout();
-        CaptureStderr();
-        mSimulation->Cycle();
-        mErr = GetCapturedStderr();
-        mOut = GetCapturedStdout();
-    }
-
-    std::shared_ptr<WorldModel> World() const
-    {
-        return std::dynamic_pointer_cast<WorldModel>(mApp.GetCore()->Get("/sys/server/zarvon1/worldmodel"));
-    }
-
-    std::ostringstream mNormal;
-    SimSpark mApp{"../../"};
-    std::shared_ptr<TrainControl> mControl;
-    std::shared_ptr<oxygen::SimulationServer> mSimulation;
-    std::string mOut;
-    std::string mErr;
-};
-
-/** A networked agent with its server on loopback. */
-class NetworkedControlTest : public ControlNodeTest
-{
-protected:
-    void Connect(float thinkingTime = 0.0f)
-    {
-        Build(static_cast<int>(mListener.GetPort()), thinkingTime);
-        if (HasFatalFailure())
-        {
-            return;
-        }
-        StartSimulation();
-        const int descriptor = mListener.Accept();
-        ASSERT_GE(descriptor, 0);
-        mPeer = std::make_unique<ScriptedPeer>(descriptor);
-    }
-
-    std::string Reply()
-    {
-        std::string reply;
-        EXPECT_TRUE(mPeer->Receive(reply, kReplyTimeoutMs));
-        return reply;
-    }
-
-    LoopbackListener mListener;
-    std::unique_ptr<ScriptedPeer> mPeer;
-};
-
-std::vector<std::string> Perceptions(int count)
-{
-    return PerceptionsForCycles(ReadFixtureMessages(RealServerPerceptions("playon")), count);
-}
 
 TEST_F(NetworkedControlTest, SceneFirstThenInitThenEveryCycleACommand)
 {

@@ -97,6 +97,16 @@ void ScriptedPeer::Close()
     }
 }
 
+void ScriptedPeer::Reset()
+{
+    if (mDescriptor >= 0)
+    {
+        const linger abortive{1, 0};
+        setsockopt(mDescriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+    }
+    Close();
+}
+
 std::vector<std::string> PerceptionsForCycles(const std::vector<std::string>& recorded, int cycles)
 {
     std::vector<std::string> messages;

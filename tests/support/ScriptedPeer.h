@@ -21,6 +21,9 @@ public:
     bool Receive(std::string& out, int timeoutMs);
     /** Ends the stream, as a server does after the game. */
     void Close();
+    /** Ends the stream abortively, as a server that crashed: the agent's next
+     *  receive fails, and so do its sends from then on. */
+    void Reset();
 
 private:
     bool ReadFully(char* dest, std::size_t count, int timeoutMs);

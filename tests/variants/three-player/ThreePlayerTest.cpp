@@ -4,7 +4,9 @@
 #include "agent/Tactic.h"
 #include "agent/WorldModelTypes.h"
 #include "tests/agent/DecisionHarness.h"
+#include "tests/agent/WorldModelHarness.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 TEST(ThreePlayerObjectTable, ThreeTeammatesThenThreeOpponents)
@@ -17,6 +19,25 @@ TEST(ThreePlayerObjectTable, ThreeTeammatesThenThreeOpponents)
     EXPECT_EQ(table.at("OPPONENT3"), 14);
     EXPECT_EQ(table.count("TEAMMATE4"), 0u);
     EXPECT_EQ(table.count("OPPONENT4"), 0u);
+}
+
+TEST_F(WorldModelTest, ThreePlayerBuildKeepsThreePlayersOfEachTeam)
+{
+    mWM->Update(SeeBothTeamsUpTo(14, "Rival"));
+    // teammates 1..3 are 9..11, opponents 1..3 follow at 12..14
+    EXPECT_EQ(SeenObjectIds(*mWM, 64), (std::vector<int>{9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(mWM->GetVisionSense(12).distance, 3.0) << "the first opponent";
+    const std::string errors = TakeErrors();
+    for (int n = 4; n <= 14; ++n)
+    {
+        for (const std::string name : {"TEAMMATE", "OPPONENT"})
+        {
+            EXPECT_THAT(errors,
+                        ::testing::HasSubstr("(WorldModel) unknown object name: " + name + std::to_string(n) + "\n"));
+        }
+    }
+    EXPECT_THAT(errors, ::testing::Not(::testing::HasSubstr("TEAMMATE3\n")));
+    EXPECT_THAT(errors, ::testing::Not(::testing::HasSubstr("OPPONENT3\n")));
 }
 
 class ThreePlayerTacticTest : public DecisionTest
