@@ -185,7 +185,8 @@ private:
     std::vector<int> SeenLandmarks();
     /** Where the server shows a landmark: the goal posts at the top of the goal. */
     salt::Vector3f LandmarkAsSeen(int id);
-    /** The pose that best fits the seen landmarks, its tilt held near turned's. */
+    /** The pose that best fits the seen landmarks, its tilt held near turned's; the
+     *  landmarks alone when that tilt puts the camera where no robot holds it. */
     bool FitSeenLandmarks(const std::vector<int>& seen, const salt::Matrix& turned, salt::Matrix& estimate);
     /** Position and heading from landmarks a and b, the tilt from turned. */
     bool EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate);

@@ -48,6 +48,10 @@ constexpr double kTwoPi = 6.283185307179586;
  *  tilt a free fit by degrees and move it by metres. The gyro, exact between
  *  sightings, holds that tilt; the landmarks correct it over a few dozen sightings. */
 constexpr float kGyroTiltWeight = 5.0f;
+/** The camera of the upright robot stands this high (m); a fitted pose that puts it
+ *  further than the slack below the ground or above that height has its tilt wrong. */
+constexpr float kStandingCameraHeight = 0.55f;
+constexpr float kCameraHeightSlack = 1.0f;
 
 float LargestRotationDifference(const salt::Matrix& a, const salt::Matrix& b)
 {
@@ -60,6 +64,12 @@ float LargestRotationDifference(const salt::Matrix& a, const salt::Matrix& b)
         }
     }
     return largest;
+}
+
+/** The pose's camera at a height the robot's camera can have. */
+bool IsCameraHeight(const salt::Matrix& pose)
+{
+    return pose.Pos().z() >= -kCameraHeightSlack && pose.Pos().z() <= kStandingCameraHeight + kCameraHeightSlack;
 }
 
 float Heading2D(const salt::Vector3f& v)
@@ -202,14 +212,31 @@ bool WorldModel::FitSeenLandmarks(const std::vector<int>& seen, const salt::Matr
         local.push_back(mVisionMap[id].local);
         global.push_back(LandmarkAsSeen(id));
     }
-    salt::Matrix fitted;
-    if (!FitRigidPose(local, global, turned.Row(2), kGyroTiltWeight, fitted) || !IsPlausiblePose(fitted))
+    salt::Matrix held;
+    const bool heldFits = FitRigidPose(local, global, turned.Row(2), kGyroTiltWeight, held) && IsPlausiblePose(held);
+    if (heldFits && IsCameraHeight(held))
+    {
+        estimate = held;
+        return true;
+    }
+    // Held to a tilt that is far off (the robot set upright by a beam while the model
+    // thinks it lies, or a long drift), the fit swings the landmarks' distance into
+    // height and never recovers: the landmarks alone then give the tilt. Their fit is
+    // rough with the server's noise, so it is taken only where it is a robot's pose.
+    salt::Matrix free;
+    if (FitRigidPose(local, global, turned.Row(2), 0.0f, free) && IsPlausiblePose(free) && IsCameraHeight(free))
+    {
+        estimate = free;
+        return true;
+    }
+    if (!heldFits)
     {
         return false;
     }
-    estimate = fitted;
+    estimate = held;
     return true;
 }
+
 
 bool WorldModel::EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate)
 {

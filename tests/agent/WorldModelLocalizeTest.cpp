@@ -231,6 +231,35 @@ TEST_F(WorldModelLocalizeTest, OneEndOfTheFieldInViewCorrectsAWrongTiltOverAFewS
     ExpectTorsoAt(pose, 0.01f, 0.001f);
 }
 
+TEST_F(WorldModelLocalizeTest, OneEndOfTheFieldInViewRightsATiltFarOff)
+{
+    // a robot set upright while the model has it lying: held to that tilt, the fit put
+    // the camera metres above the field and was refused in every sighting after
+    const salt::Matrix pose = PoseOf(salt::Vector3f(-6, 2, 0.5f), -100.0f, 5.0f);
+    const std::set<std::string> names = InCone(pose);
+    ASSERT_TRUE(OnOneEnd(names));
+    for (const int decimals : {kExact, 2})
+    {
+        SCOPED_TRACE(decimals);
+        UpdateAtNextCycle(ViewOf(PoseOf(salt::Vector3f(-6, 2, 0.1f), -100.0f, -70.0f), {}, kExact));
+        UpdateAtNextCycle(ViewOf(pose, names, decimals));
+        EXPECT_EQ(WorldModel::PoseSource::LandmarkFit, mWM->GetPoseSource());
+        if (decimals == kExact)
+        {
+            ExpectTorsoAt(pose, 0.01f, 0.001f);
+        }
+        // rounded, the landmarks alone give the tilt roughly; the next sightings sharpen it
+        for (int sighting = 0; sighting < 20; ++sighting)
+        {
+            UpdateAtNextCycle(ViewOf(pose, names, decimals));
+        }
+        EXPECT_NEAR(-6.0f, mWM->GetMyPos().x(), 0.05);
+        EXPECT_NEAR(2.0f, mWM->GetMyPos().y(), 0.05);
+        EXPECT_NEAR(0.0f, HeadingError(-100.0f), 2.0f);
+        ExpectTorsoAt(pose, 0.3f, 0.05f);
+    }
+}
+
 TEST_F(WorldModelLocalizeTest, TwoLandmarksGiveThePositionAndHeadingWithTheTiltCarried)
 {
     struct Case
