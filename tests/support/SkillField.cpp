@@ -33,7 +33,7 @@ template <class T> std::shared_ptr<T> NewNode(zeitgeist::Core& core, const std::
 }
 } // namespace
 
-SkillField::SkillField() : mCore(mZeitgeist.GetCore())
+SkillField::SkillField(View view) : mCore(mZeitgeist.GetCore())
 {
     mCore->GetLogServer()->AddStream(&mErrors, zeitgeist::LogServer::eError);
     oxygen::RegisterClasses(*mCore);
@@ -64,9 +64,9 @@ SkillField::SkillField() : mCore(mZeitgeist.GetCore())
     mWM->SetupJointAnchorMap();
     mCore->Install(std::make_shared<Kinematics>(), kAgentPath + KinematicsNodeName);
     mCore->Install(std::make_shared<Trajectory>(), kAgentPath + TrajectoryNodeName);
-    auto vision = std::dynamic_pointer_cast<oxygen::VisionPerceptor>(
+    mVision = std::dynamic_pointer_cast<oxygen::VisionPerceptor>(
         mCore->Get(ScenePath + "AgentAspect1/spacenao/head/vision"));
-    mReady = vision && vision->SetViewCones(kAllAround, kAllAround);
+    mReady = mVision && (view == View::Default || mVision->SetViewCones(kAllAround, kAllAround));
 }
 
 SkillField::~SkillField() = default;
@@ -76,6 +76,14 @@ std::string SkillField::TakeErrors()
     const std::string text = mErrors.str();
     mErrors.str("");
     return text;
+}
+
+void SkillField::SetVisionNoise(bool on)
+{
+    if (mVision)
+    {
+        mVision->SetNoise(on);
+    }
 }
 
 void SkillField::Install(const std::shared_ptr<Action>& skill, const std::string& name)

@@ -15,22 +15,37 @@
 #include <sstream>
 #include <string>
 
+namespace oxygen
+{
+class VisionPerceptor;
+}
+
 /** The in-process robot on the field with the agent's world model, kinematics and gait
  *  trajectory beside it, for running skills the way the agent runs them: each cycle the
  *  last command text is realised through the game-control server, the physics steps, the
  *  perception text is generated and read by the world model, and the skill runs one
- *  cycle. The camera sees all around, so that the robot always knows where it is.
- *  Plain C++, for the tests and the figures of the benchmarks alike. */
+ *  cycle. Unless told otherwise the camera sees all around, so that the robot always
+ *  knows where it is. Plain C++, for the tests and the figures of the benchmarks alike. */
 class SkillField
 {
 public:
-    SkillField();
+    /** What the camera takes in: everything around the robot, or the league's cone. */
+    enum class View
+    {
+        AllAround,
+        Default
+    };
+
+    explicit SkillField(View view = View::AllAround);
     ~SkillField();
 
     /** Whether the scene, the robot and the agent's nodes are all in place. */
     bool IsReady() const { return mReady; }
     /** The errors logged so far, cleared. */
     std::string TakeErrors();
+
+    /** Turns the camera's measurement noise on or off (off at first). */
+    void SetVisionNoise(bool on);
 
     /** Installs a skill node under the agent's path, as start-up does. */
     void Install(const std::shared_ptr<Action>& skill, const std::string& name);
@@ -67,6 +82,7 @@ private:
     std::shared_ptr<oxygen::GameControlServer> mGameControl;
     std::shared_ptr<TrainServer> mServer;
     std::shared_ptr<WorldModel> mWM;
+    std::shared_ptr<oxygen::VisionPerceptor> mVision;
     std::string mCommand;
     bool mReady = false;
 };
