@@ -42,12 +42,12 @@ void GameTest::StartServer(std::vector<std::string> options)
 }
 
 AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment,
-                                   const std::string& program)
+                                   const std::string& program, const std::filesystem::path& folder)
 {
     std::map<std::string, std::string> variables = environment;
     variables["ZARVON_HOST"] = "127.0.0.1";
     variables["ZARVON_PORT"] = std::to_string(port);
-    agents.push_back(std::make_unique<AgentProcess>(program, variables));
+    agents.push_back(std::make_unique<AgentProcess>(program, variables, std::vector<std::string>(), folder));
     EXPECT_TRUE(agents.back()->Started());
     // one at a time, so that the server numbers them in start order
     usleep(100000);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,9 +20,11 @@ class GameTest : public ::testing::Test
 protected:
     /** Starts the test server with options, its ground-truth log in logFile. */
     void StartServer(std::vector<std::string> options);
-    /** Starts one agent of program on port; the server numbers agents in start order. */
+    /** Starts one agent of program on port, in folder when given (where a
+     *  "zarvon3d.rb" of its own comes before the installed one); the server
+     *  numbers agents in start order. */
     AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
-                             const std::string& program = ZARVON_AGENT);
+                             const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
     /** Kicks off once count agents play (the kick-off on command, so that the
      *  fast-paced game does not start before the last agent is in), after a
      *  moment for their beams. */

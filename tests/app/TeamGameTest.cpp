@@ -1,11 +1,19 @@
-// A three-against-three game of the agent against itself on the test server.
+// Three-against-three games on the test server: the agent against itself, and
+// the three-player build against the standard build.
 #include "GameLog.h"
 #include "GameTest.h"
+#include "ScriptedAgent.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -21,28 +29,53 @@ struct FormationPoint
     int unum;
     float x;
     float y;
+    /** The point's y may have either sign: the player chooses its side. */
+    bool eitherSide = false;
 };
-/** The kick-off formation in the team frame; number 3 stands at either side (y sign). */
-const FormationPoint kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -1.9f, 1.3f}};
+using Formation = std::vector<FormationPoint>;
+/** The kick-off formation in the team frame; number 3 stands at either side. */
+const Formation kKickOffFormation = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -1.9f, 1.3f, true}};
+/** The three-player build's formations in attack mode, team frame. */
+const Formation kThreePlayerKickOffAttack = {{1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}};
+const Formation kThreePlayerGoalAttack = {{1, -5.8f, 0.0f}, {2, -1.9f, 0.0f}, {3, -3.5f, 0.0f}};
 
 class TeamGameTest : public GameTest
 {
 };
 
-/** Field-frame distance of a player from its team's kick-off formation point. */
-float FormationDistance(const LoggedPlayer& player)
+/** Field-frame distance of a player from its point in formation, given in its team's frame. */
+float FormationDistance(const LoggedPlayer& player, const Formation& formation)
 {
-    for (const FormationPoint& point : kKickOffFormation)
+    for (const FormationPoint& point : formation)
     {
         if (point.unum == player.unum)
         {
+            // the right team's frame is the field turned half round
             const float mirror = player.side == "right" ? -1.0f : 1.0f;
             const float dx = player.x - mirror * point.x;
-            const float dy = std::fabs(player.y) - std::fabs(point.y);
+            const float dy = point.eitherSide ? std::fabs(player.y) - std::fabs(point.y) : player.y - mirror * point.y;
             return std::hypot(dx, dy);
         }
     }
     return INFINITY;
+}
+
+/** Expects every player of side in cycle at its point of formation. */
+void ExpectFormation(const LoggedCycle& cycle, const std::string& side, const Formation& formation,
+                     const std::string& what)
+{
+    int found = 0;
+    for (const LoggedPlayer& player : cycle.players)
+    {
+        if (player.side != side)
+        {
+            continue;
+        }
+        ++found;
+        EXPECT_LT(FormationDistance(player, formation), kFormationTolerance)
+            << what << ": " << player.side << " " << player.unum << " at (" << player.x << ", " << player.y << ")";
+    }
+    EXPECT_EQ(found, kTeamSize) << what << ": players of the " << side << " team";
 }
 
 TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
@@ -70,12 +103,117 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
     ASSERT_EQ(lineUp.players.size(), 2u * kTeamSize);
     for (const LoggedPlayer& player : lineUp.players)
     {
-        EXPECT_LT(FormationDistance(player), kFormationTolerance)
+        EXPECT_LT(FormationDistance(player, kKickOffFormation), kFormationTolerance)
             << player.side << " " << player.unum << " at (" << player.x << ", " << player.y << ")";
     }
     const int touch = log.FindTouch(kickOff);
     ASSERT_GE(touch, 0) << "nobody touched the ball";
     EXPECT_LT(log.GetCycles()[touch].time - log.GetCycles()[kickOff].time, kFirstTouchLimit);
 }
+
+struct MixedGame
+{
+    /** The standard build's team name, as the test server gives it to the second port's agents. */
+    std::string opponentName;
+    /** Whether the three-player build plays in attack mode, where its own formations apply. */
+    bool attackMode;
+};
+
+void PrintTo(const MixedGame& game, std::ostream* out)
+{
+    *out << game.opponentName << (game.attackMode ? ", attack mode" : "");
+}
+
+/** The three-player build on the first port, on the left; the standard build on the second. */
+class MixedBuildGameTest : public GameTest, public ::testing::WithParamInterface<MixedGame>
+{
+protected:
+    ~MixedBuildGameTest() override
+    {
+        if (!mFolder.empty())
+        {
+            std::filesystem::remove_all(mFolder);
+        }
+    }
+
+    /** A folder whose start-up script is the installed one with attack mode turned on. */
+    std::filesystem::path AttackModeFolder()
+    {
+        mFolder = ::testing::TempDir() + "attack_" + std::to_string(getpid());
+        std::filesystem::create_directories(mFolder);
+        std::ofstream script(mFolder / "zarvon3d.rb");
+        script << "run '" << ZARVON_DATA_DIR << "/scripts/zarvon3d.rb'\n"
+               << "createVariable('Agent', 'AttackMode', 1)\n";
+        return mFolder;
+    }
+
+    /** Declares a goal of the left team for a moment, so that both teams take their goal formations. */
+    void DeclareLeftGoal()
+    {
+        // some seconds of play first
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ScriptedAgent control(server->GetControlPort());
+        ASSERT_TRUE(control.Send("(playMode Goal_Left)"));
+    }
+
+    std::filesystem::path mFolder;
+};
+
+TEST_P(MixedBuildGameTest, EachBuildTakesItsFormationsAndBothLeaveCleanly)
+{
+    const MixedGame game = GetParam();
+    StartServer({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "-1", "--opponent",
+                 game.opponentName});
+    const std::filesystem::path folder = game.attackMode ? AttackModeFolder() : std::filesystem::path();
+    for (int i = 0; i < kTeamSize; ++i)
+    {
+        StartAgent(server->GetAgentPort(), {}, ZARVON_THREE_PLAYER_AGENT, folder);
+    }
+    for (int i = 0; i < kTeamSize; ++i)
+    {
+        StartAgent(server->GetOpponentPort());
+    }
+    KickOffWhenAllPlay(2 * kTeamSize);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    if (game.attackMode)
+    {
+        DeclareLeftGoal();
+    }
+    ExpectCleanEnd();
+    const std::string& output = server->GetOutput();
+    EXPECT_NE(output.find("plays for Zarvon3D as left"), std::string::npos) << output;
+    EXPECT_NE(output.find("plays for " + game.opponentName + " as right"), std::string::npos) << output;
+
+    const GameLog log(logFile);
+    const int kickOff = log.FindPlayMode("KickOff");
+    ASSERT_GT(kickOff, 0) << "no kick-off in " << logFile;
+    const LoggedCycle& lineUp = log.GetCycles()[kickOff - 1];
+    ExpectFormation(lineUp, "left", game.attackMode ? kThreePlayerKickOffAttack : kKickOffFormation,
+                    "three-player kick-off");
+    ExpectFormation(lineUp, "right", kKickOffFormation, "standard kick-off");
+    ASSERT_GE(log.FindTouch(kickOff), 0) << "nobody touched the ball";
+
+    if (game.attackMode)
+    {
+        const int goal = log.FindPlayMode("Goal_Left", kickOff);
+        ASSERT_GT(goal, 0) << "no goal in " << logFile;
+        const int after = log.FindPlayMode("KickOff", goal);
+        ASSERT_GT(after, goal) << "no kick-off after the goal in " << logFile;
+        // the scorers take their goal formation, the others that of the kick-off
+        const LoggedCycle& goalLineUp = log.GetCycles()[after - 1];
+        ExpectFormation(goalLineUp, "left", kThreePlayerGoalAttack, "three-player goal");
+        ExpectFormation(goalLineUp, "right", kKickOffFormation, "standard after a goal against it");
+    }
+}
+
+// "Cup" is a name against which the three-player build plays its own support
+// and goalkeeping; "Rival" is not, and there it plays in attack mode instead,
+// where its own formations apply
+INSTANTIATE_TEST_SUITE_P(Opponents, MixedBuildGameTest,
+                         ::testing::Values(MixedGame{"Cup", false}, MixedGame{"Rival", true}),
+                         [](const auto& info) { return info.param.opponentName; });
 
 } // namespace

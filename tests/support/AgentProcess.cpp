@@ -31,12 +31,13 @@ std::filesystem::path TempFile(const std::string& tag)
 
 AgentProcess::AgentProcess(const std::filesystem::path& executable,
                            const std::map<std::string, std::string>& environment,
-                           const std::vector<std::string>& arguments)
+                           const std::vector<std::string>& arguments, const std::filesystem::path& folder)
     : mOut(TempFile(".out")), mErr(TempFile(".err"))
 {
     // everything the child needs is made before the fork
     std::vector<std::string> words = {executable.filename().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    const std::filesystem::path workingFolder = folder.empty() ? executable.parent_path() : folder;
     std::vector<char*> argv;
     for (auto& word : words)
     {
@@ -79,7 +80,7 @@ AgentProcess::AgentProcess(const std::filesystem::path& executable,
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    if (chdir(executable.parent_path().c_str()) != 0)
+    if (chdir(workingFolder.c_str()) != 0)
     {
         _exit(127);
     }

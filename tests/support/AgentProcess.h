@@ -23,9 +23,9 @@ public:
     };
 
     /** Starts executable with the extra environment variables and the arguments,
-     *  in the executable's folder. */
+     *  in folder, or in the executable's folder when folder is empty. */
     AgentProcess(const std::filesystem::path& executable, const std::map<std::string, std::string>& environment,
-                 const std::vector<std::string>& arguments = {});
+                 const std::vector<std::string>& arguments = {}, const std::filesystem::path& folder = {});
     /** Kills a process still running. */
     ~AgentProcess();
     AgentProcess(const AgentProcess&) = delete;
