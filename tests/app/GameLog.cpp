@@ -6,6 +6,7 @@
 
 namespace
 {
+const std::string kBeforeKickOff = "BeforeKickOff";
 float Number(const std::string& text)
 {
     // the log writes null for a value that is not finite
@@ -42,6 +43,18 @@ int GameLog::FindPlayMode(const std::string& prefix, int from) const
     for (int i = from; i < static_cast<int>(mCycles.size()); ++i)
     {
         if (mCycles[i].playMode.rfind(prefix, 0) == 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int GameLog::FindGameStart() const
+{
+    for (int i = 1; i < static_cast<int>(mCycles.size()); ++i)
+    {
+        if (mCycles[i - 1].playMode == kBeforeKickOff && mCycles[i].playMode != kBeforeKickOff)
         {
             return i;
         }

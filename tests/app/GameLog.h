@@ -34,6 +34,9 @@ public:
     const std::vector<LoggedCycle>& GetCycles() const { return mCycles; }
     /** The index of the first cycle at or after from whose play mode begins with prefix; -1 when none. */
     int FindPlayMode(const std::string& prefix, int from = 0) const;
+    /** The index of the first cycle after the line-up before the kick-off; -1 when none. A
+     *  robot that touches the ball at once turns the kick-off into PlayOn within that cycle. */
+    int FindGameStart() const;
     /** The index of the first cycle at or after from in which a robot touches the ball; -1 when none. */
     int FindTouch(int from) const;
 
