@@ -26,6 +26,7 @@ constexpr float kPlacingHeight = 0.395f;
 constexpr float kUprightCosine = 0.7071f;
 constexpr float kLowestTorso = 0.2f;
 constexpr float kAllAround = 360.0f;
+const std::string kCameraReport = "(See ";
 
 template <class T> std::shared_ptr<T> NewNode(zeitgeist::Core& core, const std::string& classPath, const std::string& path)
 {
@@ -111,13 +112,15 @@ void SkillField::Step(Action* skill)
     }
 }
 
-void SkillField::Sense()
+bool SkillField::Sense()
 {
     const auto aspect = mGameControl->GetAgentAspect(kRobot);
     aspect->RealizeActions(*mGameControl->Parse(kRobot, mCommand));
     mSimulation->Cycle();
-    mWM->Update(mGameControl->GetParser()->Generate(*aspect->QueryPerceptors()));
+    const std::string perception = mGameControl->GetParser()->Generate(*aspect->QueryPerceptors());
+    mWM->Update(perception);
     mCommand.clear();
+    return perception.find(kCameraReport) != std::string::npos;
 }
 
 void SkillField::Act(Action& skill)

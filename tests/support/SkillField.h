@@ -57,8 +57,8 @@ public:
     /** One cycle: Sense, then Act with the skill when one is given (else no joint commands). */
     void Step(Action* skill);
     /** The first half of a cycle: realise the last command text, step the physics, and let the
-     *  world model read the perception text. */
-    void Sense();
+     *  world model read the perception text; whether the camera reported in it. */
+    bool Sense();
     /** The second half: the skill's cycle, whose command text the next Sense realises. */
     void Act(Action& skill);
 

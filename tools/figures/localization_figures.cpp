@@ -2,31 +2,27 @@
 //  1. on the league server's recorded messages, how many vision messages set the
 //     torso pose by each of the localisation's sources;
 //  2. in the in-process simulation with its default view, the robot placed at 20
-//     known poses across the field: the position (m) and heading (degrees) errors
-//     of the world model's torso pose against the simulated torso.
+//     known poses across the field, with the camera's noise off and on, and the
+//     robot walking and turning for 5 s: the position (m) and heading (degrees)
+//     errors of the world model's pose against the simulation's.
+// The world model's torso pose is its camera's (the head's), so the head is the truth.
 
 #include "agent/WorldModel.h"
-#include "oxygen/AgentAspect.h"
-#include "oxygen/BaseParser.h"
-#include "oxygen/Body.h"
-#include "oxygen/GameControlServer.h"
-#include "oxygen/SimulationServer.h"
-#include "plugin/Plugin.h"
-#include "spark/Spark.h"
+#include "skill/WalkTo.h"
+#include "skill/WalkToParam.h"
 #include "support/FixtureMessages.h"
+#include "support/SkillField.h"
 #include "support/WorldModelSetup.h"
-#include "trainserver/TrainServer.h"
 #include "utils/MathUtils.h"
 #include "utils/Names.h"
 #include "utils/NormalizeAngle.h"
 #include "zeitgeist/Core.h"
-#include "zeitgeist/LogServer.h"
 #include "zeitgeist/Zeitgeist.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,11 +31,11 @@
 namespace
 {
 constexpr double kRadToDeg = 57.29577951308232;
-constexpr int kAgentId = 1;
-/** Torso height of the robot standing on the ground. */
-constexpr float kStandingHeight = 0.385f;
-/** Cycles after each placement: three vision messages, the last one measured. */
-constexpr int kSettleCycles = 9;
+/** The camera report after each placement that is measured. */
+constexpr int kMeasuredReport = 3;
+constexpr int kCyclesPerSecond = 50;
+constexpr int kWalkSeconds = 5;
+constexpr int kKeepApproaching = 1;
 
 const char* SourceName(WorldModel::PoseSource source)
 {
@@ -98,62 +94,6 @@ void RecordingShares()
     std::printf("\n\n");
 }
 
-/** The in-process field of the agent's debug mode, with the training server and a
- *  world model that reads robot 1's perception text. */
-class InProcessField : public spark::Spark
-{
-public:
-    InProcessField() : Spark("../../"), mPlugin(GetZeitgeist())
-    {
-        mReady = Init(0, nullptr);
-        GetLog().RemoveStream(&std::cout);
-        auto core = GetCore();
-        mSimulation = GetSimulationServer();
-        mGameControl = mSimulation ? mSimulation->GetGameControlServer() : nullptr;
-        mReady = mReady && mGameControl && mGameControl->AgentConnect(kAgentId);
-        mAspect = mReady ? mGameControl->GetAgentAspect(kAgentId) : nullptr;
-        mReady = mAspect && mAspect->ImportScene("rsg/agent/nao/nao.rsg", zeitgeist::ParameterList());
-        if (!mReady)
-        {
-            return;
-        }
-        core->RegisterClassObject(std::make_shared<Class_TrainServer>(), TeamWord + "/");
-        mTrainServer = std::dynamic_pointer_cast<TrainServer>(core->New(TeamWord + "/TrainServer"));
-        mReady = mTrainServer && core->Install(mTrainServer, ServerPath + "trainserver");
-        mWorldModel = mReady ? InstallWorldModel(*core) : nullptr;
-        if (mWorldModel)
-        {
-            mWorldModel->SetupFieldInfo();
-            mWorldModel->SetupJointAnchorMap();
-        }
-    }
-
-    bool IsReady() const { return mReady && mWorldModel; }
-
-    /** One cycle of the debug mode, the world model reading its perception; whether
-     *  the perception carried vision. */
-    bool Cycle()
-    {
-        mAspect->RealizeActions(*mGameControl->Parse(kAgentId, ""));
-        mSimulation->Cycle();
-        const std::string perception = mGameControl->GetParser()->Generate(*mAspect->QueryPerceptors());
-        mWorldModel->Update(perception);
-        return perception.find("(See ") != std::string::npos;
-    }
-
-    TrainServer& Server() { return *mTrainServer; }
-    WorldModel& Model() { return *mWorldModel; }
-
-private:
-    plugin::Plugin mPlugin;
-    std::shared_ptr<oxygen::SimulationServer> mSimulation;
-    std::shared_ptr<oxygen::GameControlServer> mGameControl;
-    std::shared_ptr<oxygen::AgentAspect> mAspect;
-    std::shared_ptr<TrainServer> mTrainServer;
-    std::shared_ptr<WorldModel> mWorldModel;
-    bool mReady = false;
-};
-
 struct Placement
 {
     float x;
@@ -169,57 +109,121 @@ const Placement kPlacements[] = {
     {-2, -3, 170}, {0, 0, 0},      {0, 0, 180},    {0, -9.5f, 90}, {-3, -9, 90}, {3, 2, 10},    {4, -4, -20},
     {6, 8, -30},   {7, 0, 0},      {9, -8, 30},    {11, 4, 20},  {13, -2, 20},   {14, 6, -100}};
 
-void PlacementErrors()
+/** The walk: in the own half towards a point ahead on the left, turning to
+ *  face the side line on the way. */
+const Placement kWalkStart = {-8, -2, 0};
+const Placement kWalkTarget = {-5, 1, 90};
+
+/** Mean and worst of the position and heading errors of the world model's camera pose. */
+class PoseErrors
 {
-    std::printf("In-process simulation, default view, robot standing at known poses\n");
-    InProcessField field;
+public:
+    void Add(SkillField& field)
+    {
+        const salt::Matrix truth = field.GetTrainServer().GetRobotPartMatrix(RPI_HEAD);
+        const salt::Matrix estimate = field.GetWorldModel().GetRobotPartMatrix(RPI_BODY);
+        mPosition = std::hypot(estimate.Pos().x() - truth.Pos().x(), estimate.Pos().y() - truth.Pos().y());
+        mHeading = std::fabs(NormalizeAngle((GetYawFromMatrix(estimate) - GetYawFromMatrix(truth)) * kRadToDeg));
+        mPositionSum += mPosition;
+        mHeadingSum += mHeading;
+        mPositionWorst = std::max(mPositionWorst, mPosition);
+        mHeadingWorst = std::max(mHeadingWorst, mHeading);
+        ++mCount;
+    }
+
+    double LastPosition() const { return mPosition; }
+    double LastHeading() const { return mHeading; }
+
+    void Print() const
+    {
+        std::printf("  position error (m): mean %.4f, worst %.4f\n", mPositionSum / mCount, mPositionWorst);
+        std::printf("  heading error (deg): mean %.3f, worst %.3f\n", mHeadingSum / mCount, mHeadingWorst);
+    }
+
+private:
+    double mPosition = 0.0;
+    double mHeading = 0.0;
+    double mPositionSum = 0.0;
+    double mHeadingSum = 0.0;
+    double mPositionWorst = 0.0;
+    double mHeadingWorst = 0.0;
+    int mCount = 0;
+};
+
+void PlacementErrors(bool noise)
+{
+    std::printf("In-process simulation, default view, vision noise %s, robot standing at known poses\n",
+                noise ? "on" : "off");
+    SkillField field(SkillField::View::Default);
     if (!field.IsReady())
     {
         std::printf("  the in-process field did not start\n");
         return;
     }
+    field.SetVisionNoise(noise);
     std::printf("  %6s %6s %7s | %-7s %8s %8s\n", "x", "y", "heading", "source", "pos err", "head err");
-    double positionSum = 0.0;
-    double headingSum = 0.0;
-    double positionWorst = 0.0;
-    double headingWorst = 0.0;
+    PoseErrors errors;
     for (const Placement& placement : kPlacements)
     {
-        // the robot's forward axis is its torso's y: heading 0 turns the torso by -90 about z
-        field.Server().MoveAndRotateAgent(salt::Vector3f(placement.x, placement.y, kStandingHeight),
-                                          placement.heading - 90.0f);
-        salt::Matrix truth;
-        salt::Matrix estimate;
-        WorldModel::PoseSource source = WorldModel::PoseSource::Gyro;
-        for (int cycle = 0; cycle < kSettleCycles; ++cycle)
+        field.PlaceRobot(placement.x, placement.y, placement.heading, 0);
+        // measured at the third camera report after the placement
+        int reports = 0;
+        while (reports < kMeasuredReport)
         {
-            if (field.Cycle())
-            {
-                truth = field.Server().GetRobotPartMatrix(RPI_BODY);
-                estimate = field.Model().GetRobotPartMatrix(RPI_BODY);
-                source = field.Model().GetPoseSource();
-            }
+            reports += field.Sense() ? 1 : 0;
         }
-        const double positionError = std::hypot(estimate.Pos().x() - truth.Pos().x(),
-                                                estimate.Pos().y() - truth.Pos().y());
-        const double headingError = std::fabs(
-            NormalizeAngle((GetYawFromMatrix(estimate) - GetYawFromMatrix(truth)) * kRadToDeg));
+        errors.Add(field);
         std::printf("  %6.1f %6.1f %7.1f | %-7s %8.4f %8.3f\n", placement.x, placement.y, placement.heading,
-                    SourceName(source), positionError, headingError);
-        positionSum += positionError;
-        headingSum += headingError;
-        positionWorst = std::max(positionWorst, positionError);
-        headingWorst = std::max(headingWorst, headingError);
+                    SourceName(field.GetWorldModel().GetPoseSource()), errors.LastPosition(), errors.LastHeading());
     }
-    const double count = static_cast<double>(std::size(kPlacements));
-    std::printf("  position error (m): mean %.4f, worst %.4f\n", positionSum / count, positionWorst);
-    std::printf("  heading error (deg): mean %.3f, worst %.3f\n", headingSum / count, headingWorst);
+    errors.Print();
+    std::printf("\n");
+}
+
+void WalkingErrors(bool noise)
+{
+    std::printf("In-process simulation, default view, vision noise %s, robot walking and turning for %d s "
+                "(every cycle)\n",
+                noise ? "on" : "off", kWalkSeconds);
+    SkillField field(SkillField::View::Default);
+    if (!field.IsReady())
+    {
+        std::printf("  the in-process field did not start\n");
+        return;
+    }
+    field.SetVisionNoise(noise);
+    auto walk = std::make_shared<WalkTo>();
+    field.Install(walk, WalkToActionName);
+    field.PlaceRobot(kWalkStart.x, kWalkStart.y, kWalkStart.heading);
+    WalkToParam param;
+    param.x = kWalkTarget.x;
+    param.y = kWalkTarget.y;
+    param.heading = kWalkTarget.heading;
+    param.mode = kKeepApproaching;
+    walk->Start(std::any(param));
+    PoseErrors errors;
+    for (int cycle = 0; cycle < kWalkSeconds * kCyclesPerSecond && !field.HasFallen(); ++cycle)
+    {
+        walk->UpdateParam(std::any(param));
+        field.Step(walk.get());
+        errors.Add(field);
+    }
+    const salt::Vector2f end = field.TruePosition();
+    std::printf("  from (%.1f, %.1f) heading %.0f towards (%.1f, %.1f) heading %.0f: ended at (%.2f, %.2f) heading "
+                "%.0f%s\n",
+                kWalkStart.x, kWalkStart.y, kWalkStart.heading, kWalkTarget.x, kWalkTarget.y, kWalkTarget.heading,
+                end.x(), end.y(), field.TrueHeading(), field.HasFallen() ? ", fallen" : "");
+    errors.Print();
+    std::printf("\n");
 }
 } // namespace
 
 int main()
 {
     RecordingShares();
-    PlacementErrors();
+    PlacementErrors(false);
+    PlacementErrors(true);
+    WalkingErrors(false);
+    WalkingErrors(true);
     return 0;
 }
