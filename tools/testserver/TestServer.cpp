@@ -234,7 +234,9 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
     // owners: -1, -2, -3 the listeners, a positive id an agent, 0 the control peers (looked up by descriptor)
     for (;;)
     {
-        if (gStopRequested != 0 || mKilled || (untilAnswered && AllAnswered()))
+        // killsim ends the run once the cycle's answers are in, so that every
+        // agent sees the link close in order rather than reset under its answer
+        if (gStopRequested != 0 || (untilAnswered ? AllAnswered() : mKilled))
         {
             return;
         }
