@@ -54,7 +54,7 @@ AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::strin
     return *agents.back();
 }
 
-void GameTest::KickOffWhenAllPlay(int count)
+void GameTest::WaitUntilAllPlay(int count)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJoinTimeoutMs);
     while (CountPlaying(server->GetOutput()) < count && std::chrono::steady_clock::now() < deadline)
@@ -63,8 +63,21 @@ void GameTest::KickOffWhenAllPlay(int count)
     }
     ASSERT_EQ(CountPlaying(server->GetOutput()), count) << server->GetOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+}
+
+void GameTest::SendControl(const std::string& text)
+{
     ScriptedAgent control(server->GetControlPort());
-    ASSERT_TRUE(control.Send("(kickOff Left)"));
+    ASSERT_TRUE(control.Send(text));
+}
+
+void GameTest::KickOffWhenAllPlay(int count)
+{
+    WaitUntilAllPlay(count);
+    if (!HasFatalFailure())
+    {
+        SendControl("(kickOff Left)");
+    }
 }
 
 void GameTest::ExpectCleanEnd(bool mayWait)

@@ -25,6 +25,10 @@ protected:
      *  numbers agents in start order. */
     AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
                              const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
+    /** Waits until count agents play, then a moment for their beams. */
+    void WaitUntilAllPlay(int count);
+    /** Sends text to the server's control port. */
+    void SendControl(const std::string& text);
     /** Kicks off once count agents play (the kick-off on command, so that the
      *  fast-paced game does not start before the last agent is in), after a
      *  moment for their beams. */

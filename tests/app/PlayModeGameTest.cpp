@@ -1,0 +1,353 @@
+// One row per play mode: the test server sets the mode, and the robots' ground
+// truth shows what each agent's play-mode handler chose.
+#include "GameLog.h"
+#include "GameTest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** Simulated seconds of play before a mode whose handler beams, so that the
+ *  robots have left the places they are beamed back to. */
+constexpr float kLeadInSeconds = 3.0f;
+/** Simulated seconds each row's mode is watched, at most: the referee leaves a
+ *  goal's mode after 3 s (a set piece after 15 s or a touch, which the rows'
+ *  distances rule out). */
+constexpr float kWatchSeconds = 4.0f;
+/** The watch is over as the referee changes the mode, but lasts at least this long. */
+constexpr float kMinWatchSeconds = 2.5f;
+/** Wall-clock bound for the server to reach a simulated moment. */
+constexpr int kProgressTimeoutMs = 60000;
+
+/** A beam moves the robot further than this (m) in one cycle; walking and falling do not. */
+constexpr float kBeamJump = 0.25f;
+/** Where a beam lands, at most this far (m) from its target: the server's placement error. */
+constexpr float kBeamTolerance = 0.15f;
+/** A robot is beamed back from at least this far (m), or the row shows nothing. */
+constexpr float kBeamFrom = 0.5f;
+/** The beam comes within this many simulated seconds of the mode's start. */
+constexpr float kBeamDelay = 0.5f;
+/** A robot that walks somewhere gets this much nearer (m) in the watched time, */
+constexpr float kWalkProgress = 0.3f;
+/** and the way it made points at its goal within this angle (degrees). */
+constexpr float kWalkAngle = 35.0f;
+/** A robot that holds its place stays this near (m) to where the mode found it. */
+constexpr float kHoldTolerance = 0.2f;
+
+const std::string kLeft = "left";
+const std::string kRight = "right";
+const std::string kPlayOn = "PlayOn";
+
+/** What the handler of the row's mode has a robot do. */
+enum class Does
+{
+    WalkToBall,
+    Hold,
+    /** Beamed into its formation place (x, y). */
+    BeamTo,
+    /** Walks to the fixed place (x, y). */
+    WalkTo,
+    /** In the line-up for its number's sake; its handler shows nothing of the row's mode. */
+    Anything,
+};
+
+struct Robot
+{
+    std::string side;
+    int unum;
+    Does does;
+    /** Field frame. */
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct PlayModeCase
+{
+    std::string mode;
+    /** Where the ball lies when the mode starts (field frame). */
+    float ballX;
+    float ballY;
+    /** Play first, so that the robots stand away from their formation places. */
+    bool leadIn;
+    std::vector<Robot> robots;
+};
+
+void PrintTo(const PlayModeCase& row, std::ostream* out)
+{
+    *out << row.mode;
+}
+
+/** The goalkeepers at their formation places, field frame. */
+Robot LeftKeeper(Does does)
+{
+    return {kLeft, 1, does, -5.7f, 0.0f};
+}
+Robot RightKeeper(Does does)
+{
+    return {kRight, 1, does, 5.7f, 0.0f};
+}
+
+/** The play mode and simulated time of the newest cycle that the log holds in full. */
+struct LogTail
+{
+    std::string mode;
+    float time = -1.0f;
+};
+
+LogTail ReadLogTail(const std::string& file)
+{
+    // the server writes its log in blocks: the last line may be cut
+    constexpr std::streamoff kTail = 16384;
+    std::ifstream log(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = log ? static_cast<std::streamoff>(log.tellg()) : 0;
+    log.seekg(std::max<std::streamoff>(0, size - kTail));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::size_t end = text.rfind('\n');
+    if (end == std::string::npos)
+    {
+        return {};
+    }
+    const std::size_t before = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+    const std::size_t begin = before == std::string::npos ? 0 : before + 1;
+    const std::string line = text.substr(begin, end - begin);
+    const std::string timeKey = "{\"time\":";
+    const std::string modeKey = "\"playMode\":\"";
+    const std::size_t mode = line.find(modeKey);
+    if (line.rfind(timeKey, 0) != 0 || mode == std::string::npos)
+    {
+        return {};
+    }
+    const std::size_t modeEnd = line.find('"', mode + modeKey.size());
+    return {line.substr(mode + modeKey.size(), modeEnd - mode - modeKey.size()),
+            std::strtof(line.c_str() + timeKey.size(), nullptr)};
+}
+
+/** The first cycle at or after from whose mode is mode; -1 when none. */
+int FindMode(const GameLog& log, const std::string& mode, int from)
+{
+    const auto& cycles = log.GetCycles();
+    for (int i = std::max(from, 0); i < static_cast<int>(cycles.size()); ++i)
+    {
+        if (cycles[i].playMode == mode)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const LoggedPlayer* FindPlayer(const LoggedCycle& cycle, const Robot& robot)
+{
+    for (const LoggedPlayer& player : cycle.players)
+    {
+        if (player.side == robot.side && player.unum == robot.unum)
+        {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+float Distance(float x1, float y1, float x2, float y2)
+{
+    return std::hypot(x1 - x2, y1 - y2);
+}
+
+/** The robot got nearer to (x, y), and on a way that pointed there. */
+void ExpectWalkToward(const LoggedPlayer& before, const LoggedPlayer& after, float x, float y, const std::string& what)
+{
+    const float progress = Distance(before.x, before.y, x, y) - Distance(after.x, after.y, x, y);
+    const float way = Distance(before.x, before.y, after.x, after.y);
+    const float angle = std::fabs(std::remainder(
+        std::atan2(after.y - before.y, after.x - before.x) - std::atan2(y - before.y, x - before.x), 2 * M_PI));
+    EXPECT_GT(progress, kWalkProgress) << what << " (" << x << ", " << y << ")";
+    EXPECT_LT(angle * 180 / M_PI, kWalkAngle) << what << " (" << x << ", " << y << "): " << way << " m astray";
+}
+
+std::string Describe(const Robot& robot)
+{
+    return robot.side + " " + std::to_string(robot.unum);
+}
+
+class PlayModeGameTest : public GameTest, public ::testing::WithParamInterface<PlayModeCase>
+{
+protected:
+    /** Waits until the newest logged cycle satisfies done. */
+    LogTail WaitForLog(const std::function<bool(const LogTail&)>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgressTimeoutMs);
+        LogTail tail = ReadLogTail(logFile);
+        while (!done(tail) && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            tail = ReadLogTail(logFile);
+        }
+        EXPECT_TRUE(done(tail)) << "the server stands at " << tail.mode << " " << tail.time << "\n"
+                                << server->GetOutput();
+        return tail;
+    }
+
+    /** Sets mode and waits until it has run for seconds (or ended earlier by the referee's hand). */
+    void Run(const std::string& mode, float seconds, const std::string& ball = "")
+    {
+        SendControl(ball + "(playMode " + mode + ")");
+        const LogTail start = WaitForLog([&mode](const LogTail& tail) { return tail.mode == mode; });
+        WaitForLog([&](const LogTail& tail) { return tail.time >= start.time + seconds; });
+    }
+
+    static void CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX, float ballY);
+};
+
+void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX,
+                                  float ballY)
+{
+    const auto& cycles = log.GetCycles();
+    const LoggedPlayer* before = FindPlayer(cycles[first - 1], robot);
+    const LoggedPlayer* after = FindPlayer(cycles[last], robot);
+    ASSERT_TRUE(before && after) << Describe(robot) << " is not in the log";
+    std::ostringstream path;
+    path << Describe(robot) << " from (" << before->x << ", " << before->y << ") to (" << after->x << ", " << after->y
+         << ")";
+    // the first cycle that moved the robot by a beam's leap, if any
+    int leap = -1;
+    for (int i = first; i <= last && leap < 0; ++i)
+    {
+        const LoggedPlayer* previous = FindPlayer(cycles[i - 1], robot);
+        const LoggedPlayer* now = FindPlayer(cycles[i], robot);
+        if (previous && now && Distance(previous->x, previous->y, now->x, now->y) > kBeamJump)
+        {
+            leap = i;
+        }
+    }
+    switch (robot.does)
+    {
+    case Does::BeamTo:
+    {
+        ASSERT_GT(Distance(before->x, before->y, robot.x, robot.y), kBeamFrom) << path.str() << ": already home";
+        ASSERT_GE(leap, 0) << path.str() << ": no beam";
+        const LoggedPlayer* landed = FindPlayer(cycles[leap], robot);
+        EXPECT_LT(cycles[leap].time - cycles[first].time, kBeamDelay) << path.str();
+        EXPECT_LT(Distance(landed->x, landed->y, robot.x, robot.y), kBeamTolerance)
+            << path.str() << ": landed at (" << landed->x << ", " << landed->y << ")";
+        return;
+    }
+    case Does::WalkToBall:
+        ExpectWalkToward(*before, *after, ballX, ballY, path.str() + ": toward the ball");
+        break;
+    case Does::WalkTo:
+        ExpectWalkToward(*before, *after, robot.x, robot.y, path.str() + ": toward its place");
+        break;
+    case Does::Anything:
+        break;
+    case Does::Hold:
+        for (int i = first; i <= last; ++i)
+        {
+            const LoggedPlayer* now = FindPlayer(cycles[i], robot);
+            ASSERT_TRUE(now);
+            ASSERT_LT(Distance(before->x, before->y, now->x, now->y), kHoldTolerance)
+                << path.str() << ": left its place at " << cycles[i].time;
+        }
+        break;
+    }
+    // only the modes whose handlers beam may move a robot by a leap
+    EXPECT_LT(leap, 0) << path.str() << ": a leap at " << cycles[leap].time;
+}
+
+TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
+{
+    const PlayModeCase& row = GetParam();
+    StartServer({"--kickoff-delay", "-1"});
+    int players = 0;
+    for (const std::string& side : {kLeft, kRight})
+    {
+        for (const Robot& robot : row.robots)
+        {
+            if (robot.side == side)
+            {
+                StartAgent(side == kLeft ? server->GetAgentPort() : server->GetOpponentPort());
+                ++players;
+            }
+        }
+    }
+    WaitUntilAllPlay(players);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    if (row.leadIn)
+    {
+        Run(kPlayOn, kLeadInSeconds);
+    }
+    std::ostringstream ball;
+    ball << "(ball (pos " << row.ballX << " " << row.ballY << " 0.042)(vel 0 0 0))";
+    Run(row.mode, kWatchSeconds, ball.str());
+    SendControl("(killsim)");
+    ExpectCleanEnd();
+
+    const GameLog log(logFile);
+    const int leadIn = row.leadIn ? FindMode(log, kPlayOn, 0) : 0;
+    const int first = FindMode(log, row.mode, leadIn);
+    ASSERT_GT(first, 0) << "no " << row.mode << " in " << logFile;
+    const auto& cycles = log.GetCycles();
+    int last = first;
+    while (last + 1 < static_cast<int>(cycles.size()) && cycles[last + 1].playMode == row.mode &&
+           cycles[last + 1].time <= cycles[first].time + kWatchSeconds)
+    {
+        ++last;
+    }
+    // the referee left the mode alone for the time watched
+    ASSERT_GT(cycles[last].time - cycles[first].time, kMinWatchSeconds) << logFile;
+    for (const Robot& robot : row.robots)
+    {
+        CheckRobot(log, first, last, robot, row.ballX, row.ballY);
+    }
+}
+
+/** Every play mode with a handler. Modes named for a side are played from both
+ *  sides: for the left team X_Left is its own, for the right team the
+ *  opponents'. The ball lies where both keepers see it (a robot walks to where
+ *  it believes the ball) and too far away to be reached in the watched time. */
+const PlayModeCase kCases[] = {
+    // the formations beam: into place before the kick-off and after either team's goal
+    {"BeforeKickOff", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    {"Goal_Left", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    {"Goal_Right", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    // the own kick-off goes to the ball, the opponents' waits
+    {"KickOff_Left", 0.0f, 0.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::Hold)}},
+    {"KickOff_Right", 0.0f, 0.0f, false, {LeftKeeper(Does::Hold), RightKeeper(Does::WalkToBall)}},
+    // the per-player decision: a keeper alone in its team is the one nearest to the ball
+    {"PlayOn", 1.0f, 2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Left", 0.0f, 3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Right", 0.0f, -3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_left", 1.5f, 3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_right", -1.5f, -3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_left", 1.0f, -2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_right", -1.0f, 2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_left", 0.5f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_right", -0.5f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"GameOver", 0.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    // the goal kick: the left number 2 goes for the ball at its own, to its
+    // goal-kick place at the opponents'; the ball lies well off the way there.
+    // The keeper gives number 2 its number; it keeps the per-player decision in
+    // either goal kick.
+    {"goal_kick_left", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkToBall}}},
+    {"goal_kick_right", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkTo, 2.5f, 0.0f}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayModeGameTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return info.param.mode; });
+
+} // namespace
