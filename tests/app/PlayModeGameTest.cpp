@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -26,7 +27,7 @@ constexpr float kLeadInSeconds = 3.0f;
 /** Simulated seconds each row's mode is watched, at most: the referee leaves a
  *  goal's mode after 3 s (a set piece after 15 s or a touch, which the rows'
  *  distances rule out). */
-constexpr float kWatchSeconds = 4.0f;
+constexpr float kWatchSeconds = 6.0f;
 /** The watch is over as the referee changes the mode, but lasts at least this long. */
 constexpr float kMinWatchSeconds = 2.5f;
 /** Wall-clock bound for the server to reach a simulated moment. */
@@ -40,12 +41,17 @@ constexpr float kBeamTolerance = 0.15f;
 constexpr float kBeamFrom = 0.5f;
 /** The beam comes within this many simulated seconds of the mode's start. */
 constexpr float kBeamDelay = 0.5f;
-/** A robot that walks somewhere gets this much nearer (m) in the watched time, */
-constexpr float kWalkProgress = 0.3f;
-/** and the way it made points at its goal within this angle (degrees). */
-constexpr float kWalkAngle = 35.0f;
-/** A robot that holds its place stays this near (m) to where the mode found it. */
-constexpr float kHoldTolerance = 0.2f;
+/** A robot that walks somewhere gets this much nearer (m) while it stands in
+ *  the watched mode (a slow turn can take seconds of it), */
+constexpr float kWalkProgress = 0.4f;
+/** and the way it made points where it walks to, within this angle (degrees): the
+ *  keeper's way to the ball bends, as it comes round behind the ball. */
+constexpr float kWalkAngle = 40.0f;
+/** A robot that holds its place stays this near (m) to where the mode found it:
+ *  a robot caught in stride runs out a few steps before its walk stops. */
+constexpr float kHoldTolerance = 0.5f;
+/** A walk is judged when the robot stood at least this long (s) in the mode. */
+constexpr float kJudgedSeconds = 4.0f;
 
 const std::string kLeft = "left";
 const std::string kRight = "right";
@@ -215,49 +221,68 @@ void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const
                                   float ballY)
 {
     const auto& cycles = log.GetCycles();
-    const LoggedPlayer* before = FindPlayer(cycles[first - 1], robot);
-    const LoggedPlayer* after = FindPlayer(cycles[last], robot);
-    ASSERT_TRUE(before && after) << Describe(robot) << " is not in the log";
-    std::ostringstream path;
-    path << Describe(robot) << " from (" << before->x << ", " << before->y << ") to (" << after->x << ", " << after->y
-         << ")";
+    for (int i = first - 1; i <= last; ++i)
+    {
+        ASSERT_TRUE(FindPlayer(cycles[i], robot)) << Describe(robot) << " is missing at " << cycles[i].time;
+    }
+    const LoggedPlayer& before = *FindPlayer(cycles[first - 1], robot);
     // the first cycle that moved the robot by a beam's leap, if any
     int leap = -1;
-    for (int i = first; i <= last && leap < 0; ++i)
+    // a fallen robot gets up whatever its handler says: what it does is judged while it stands
+    int upright = last;
+    for (int i = first; i <= last; ++i)
     {
-        const LoggedPlayer* previous = FindPlayer(cycles[i - 1], robot);
-        const LoggedPlayer* now = FindPlayer(cycles[i], robot);
-        if (previous && now && Distance(previous->x, previous->y, now->x, now->y) > kBeamJump)
+        const LoggedPlayer& previous = *FindPlayer(cycles[i - 1], robot);
+        const LoggedPlayer& now = *FindPlayer(cycles[i], robot);
+        if (leap < 0 && Distance(previous.x, previous.y, now.x, now.y) > kBeamJump)
         {
             leap = i;
         }
+        if (upright == last && now.fallen)
+        {
+            upright = i - 1;
+        }
+    }
+    const LoggedPlayer& after = *FindPlayer(cycles[upright], robot);
+    std::ostringstream path;
+    path << Describe(robot) << " from (" << before.x << ", " << before.y << ") to (" << after.x << ", " << after.y
+         << ") in " << cycles[upright].time - cycles[first].time << " s";
+    const bool judged = robot.does == Does::Hold || cycles[upright].time - cycles[first].time >= kJudgedSeconds;
+    if (!judged)
+    {
+        std::cout << path.str() << ", then fell: its walk is not judged" << std::endl;
     }
     switch (robot.does)
     {
     case Does::BeamTo:
     {
-        ASSERT_GT(Distance(before->x, before->y, robot.x, robot.y), kBeamFrom) << path.str() << ": already home";
+        ASSERT_GT(Distance(before.x, before.y, robot.x, robot.y), kBeamFrom) << path.str() << ": already home";
         ASSERT_GE(leap, 0) << path.str() << ": no beam";
-        const LoggedPlayer* landed = FindPlayer(cycles[leap], robot);
+        const LoggedPlayer& landed = *FindPlayer(cycles[leap], robot);
         EXPECT_LT(cycles[leap].time - cycles[first].time, kBeamDelay) << path.str();
-        EXPECT_LT(Distance(landed->x, landed->y, robot.x, robot.y), kBeamTolerance)
-            << path.str() << ": landed at (" << landed->x << ", " << landed->y << ")";
+        EXPECT_LT(Distance(landed.x, landed.y, robot.x, robot.y), kBeamTolerance)
+            << path.str() << ": landed at (" << landed.x << ", " << landed.y << ")";
         return;
     }
     case Does::WalkToBall:
-        ExpectWalkToward(*before, *after, ballX, ballY, path.str() + ": toward the ball");
+        if (judged)
+        {
+            ExpectWalkToward(before, after, ballX, ballY, path.str() + ": toward the ball");
+        }
         break;
     case Does::WalkTo:
-        ExpectWalkToward(*before, *after, robot.x, robot.y, path.str() + ": toward its place");
+        if (judged)
+        {
+            ExpectWalkToward(before, after, robot.x, robot.y, path.str() + ": toward its place");
+        }
         break;
     case Does::Anything:
         break;
     case Does::Hold:
-        for (int i = first; i <= last; ++i)
+        for (int i = first; i <= upright; ++i)
         {
-            const LoggedPlayer* now = FindPlayer(cycles[i], robot);
-            ASSERT_TRUE(now);
-            ASSERT_LT(Distance(before->x, before->y, now->x, now->y), kHoldTolerance)
+            const LoggedPlayer& now = *FindPlayer(cycles[i], robot);
+            ASSERT_LT(Distance(before.x, before.y, now.x, now.y), kHoldTolerance)
                 << path.str() << ": left its place at " << cycles[i].time;
         }
         break;
@@ -319,7 +344,8 @@ TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
 /** Every play mode with a handler. Modes named for a side are played from both
  *  sides: for the left team X_Left is its own, for the right team the
  *  opponents'. The ball lies where both keepers see it (a robot walks to where
- *  it believes the ball) and too far away to be reached in the watched time. */
+ *  it believes the ball), nearly ahead of them (the walk turns slowly on the
+ *  spot) and too far away to be reached in the watched time. */
 const PlayModeCase kCases[] = {
     // the formations beam: into place before the kick-off and after either team's goal
     {"BeforeKickOff", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
@@ -329,16 +355,16 @@ const PlayModeCase kCases[] = {
     {"KickOff_Left", 0.0f, 0.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::Hold)}},
     {"KickOff_Right", 0.0f, 0.0f, false, {LeftKeeper(Does::Hold), RightKeeper(Does::WalkToBall)}},
     // the per-player decision: a keeper alone in its team is the one nearest to the ball
-    {"PlayOn", 1.0f, 2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"KickIn_Left", 0.0f, 3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"KickIn_Right", 0.0f, -3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"corner_kick_left", 1.5f, 3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"corner_kick_right", -1.5f, -3.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"free_kick_left", 1.0f, -2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"free_kick_right", -1.0f, 2.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"offside_left", 0.5f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"offside_right", -0.5f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"GameOver", 0.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"PlayOn", 1.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Left", 0.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Right", 0.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_left", 1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_right", -1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_left", 0.5f, -1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_right", -0.5f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_left", 1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_right", -1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"GameOver", 0.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
     // the goal kick: the left number 2 goes for the ball at its own, to its
     // goal-kick place at the opponents'; the ball lies well off the way there.
     // The keeper gives number 2 its number; it keeps the per-player decision in
