@@ -35,11 +35,12 @@ constexpr int kProgressTimeoutMs = 60000;
 
 /** A beam moves the robot further than this (m) in one cycle; walking and falling do not. */
 constexpr float kBeamJump = 0.25f;
-/** Where a beam lands, at most this far (m) from its target: the server's placement error. */
-constexpr float kBeamTolerance = 0.15f;
-/** A robot is beamed back from at least this far (m), or the row shows nothing. */
+/** A formation stands its robot this near (m) to its place: the beam lands
+ *  within the server's placement error, and a robot within 0.2 m is not beamed. */
+constexpr float kPlaceTolerance = 0.25f;
+/** A robot this far (m) from its place can only have got there by a beam. */
 constexpr float kBeamFrom = 0.5f;
-/** The beam comes within this many simulated seconds of the mode's start. */
+/** The formation has placed its robot this many simulated seconds into the mode. */
 constexpr float kBeamDelay = 0.5f;
 /** A robot that walks somewhere gets this much nearer (m) while it stands in
  *  the watched mode (a slow turn can take seconds of it), */
@@ -78,11 +79,15 @@ struct Robot
     /** Field frame. */
     float x = 0.0f;
     float y = 0.0f;
+    /** The place is (x, y) or (x, -y): the side is the robot's choice. */
+    bool eitherSide = false;
 };
 
 struct PlayModeCase
 {
     std::string mode;
+    /** Tells rows of the same mode apart. */
+    std::string lineUp;
     /** Where the ball lies when the mode starts (field frame). */
     float ballX;
     float ballY;
@@ -93,7 +98,7 @@ struct PlayModeCase
 
 void PrintTo(const PlayModeCase& row, std::ostream* out)
 {
-    *out << row.mode;
+    *out << row.mode << row.lineUp;
 }
 
 /** The goalkeepers at their formation places, field frame. */
@@ -183,6 +188,13 @@ void ExpectWalkToward(const LoggedPlayer& before, const LoggedPlayer& after, flo
     EXPECT_LT(angle * 180 / M_PI, kWalkAngle) << what << " (" << x << ", " << y << "): " << way << " m astray";
 }
 
+/** How far the robot stands from the place of its row. */
+float DistanceFromPlace(const LoggedPlayer& player, const Robot& robot)
+{
+    const float distance = Distance(player.x, player.y, robot.x, robot.y);
+    return robot.eitherSide ? std::min(distance, Distance(player.x, player.y, robot.x, -robot.y)) : distance;
+}
+
 std::string Describe(const Robot& robot)
 {
     return robot.side + " " + std::to_string(robot.unum);
@@ -214,16 +226,21 @@ protected:
         WaitForLog([&](const LogTail& tail) { return tail.time >= start.time + seconds; });
     }
 
-    static void CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX, float ballY);
+    /** Expects of robot what its row says; whether a beam moved it. */
+    static bool CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX, float ballY);
 };
 
-void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX,
+bool PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const Robot& robot, float ballX,
                                   float ballY)
 {
     const auto& cycles = log.GetCycles();
     for (int i = first - 1; i <= last; ++i)
     {
-        ASSERT_TRUE(FindPlayer(cycles[i], robot)) << Describe(robot) << " is missing at " << cycles[i].time;
+        if (!FindPlayer(cycles[i], robot))
+        {
+            ADD_FAILURE() << Describe(robot) << " is missing at " << cycles[i].time;
+            return false;
+        }
     }
     const LoggedPlayer& before = *FindPlayer(cycles[first - 1], robot);
     // the first cycle that moved the robot by a beam's leap, if any
@@ -247,7 +264,8 @@ void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const
     std::ostringstream path;
     path << Describe(robot) << " from (" << before.x << ", " << before.y << ") to (" << after.x << ", " << after.y
          << ") in " << cycles[upright].time - cycles[first].time << " s";
-    const bool judged = robot.does == Does::Hold || cycles[upright].time - cycles[first].time >= kJudgedSeconds;
+    const bool walks = robot.does == Does::WalkToBall || robot.does == Does::WalkTo;
+    const bool judged = !walks || cycles[upright].time - cycles[first].time >= kJudgedSeconds;
     if (!judged)
     {
         std::cout << path.str() << ", then fell: its walk is not judged" << std::endl;
@@ -256,13 +274,17 @@ void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const
     {
     case Does::BeamTo:
     {
-        ASSERT_GT(Distance(before.x, before.y, robot.x, robot.y), kBeamFrom) << path.str() << ": already home";
-        ASSERT_GE(leap, 0) << path.str() << ": no beam";
-        const LoggedPlayer& landed = *FindPlayer(cycles[leap], robot);
-        EXPECT_LT(cycles[leap].time - cycles[first].time, kBeamDelay) << path.str();
-        EXPECT_LT(Distance(landed.x, landed.y, robot.x, robot.y), kBeamTolerance)
-            << path.str() << ": landed at (" << landed.x << ", " << landed.y << ")";
-        return;
+        int placed = first;
+        while (placed < last && cycles[placed].time - cycles[first].time < kBeamDelay)
+        {
+            ++placed;
+        }
+        const LoggedPlayer& at = *FindPlayer(cycles[placed], robot);
+        EXPECT_LT(DistanceFromPlace(at, robot), kPlaceTolerance)
+            << path.str() << ": at (" << at.x << ", " << at.y << ") after " << kBeamDelay << " s";
+        const bool beamed = leap >= 0 && leap <= placed;
+        EXPECT_TRUE(beamed || DistanceFromPlace(before, robot) < kBeamFrom) << path.str() << ": no beam";
+        return beamed;
     }
     case Does::WalkToBall:
         if (judged)
@@ -277,18 +299,22 @@ void PlayModeGameTest::CheckRobot(const GameLog& log, int first, int last, const
         }
         break;
     case Does::Anything:
-        break;
+        return false;
     case Does::Hold:
         for (int i = first; i <= upright; ++i)
         {
             const LoggedPlayer& now = *FindPlayer(cycles[i], robot);
-            ASSERT_LT(Distance(before.x, before.y, now.x, now.y), kHoldTolerance)
-                << path.str() << ": left its place at " << cycles[i].time;
+            if (Distance(before.x, before.y, now.x, now.y) >= kHoldTolerance)
+            {
+                ADD_FAILURE() << path.str() << ": left its place at " << cycles[i].time;
+                break;
+            }
         }
         break;
     }
     // only the modes whose handlers beam may move a robot by a leap
     EXPECT_LT(leap, 0) << path.str() << ": a leap at " << cycles[leap].time;
+    return leap >= 0;
 }
 
 TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
@@ -335,10 +361,15 @@ TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
     }
     // the referee left the mode alone for the time watched
     ASSERT_GT(cycles[last].time - cycles[first].time, kMinWatchSeconds) << logFile;
+    bool beamed = false;
+    bool beams = false;
     for (const Robot& robot : row.robots)
     {
-        CheckRobot(log, first, last, robot, row.ballX, row.ballY);
+        beamed = CheckRobot(log, first, last, robot, row.ballX, row.ballY) || beamed;
+        beams = beams || robot.does == Does::BeamTo;
     }
+    // the lead-in took the robots away from their places, so that a beam brings one back
+    EXPECT_EQ(beamed, beams) << "nobody was beamed in " << logFile;
 }
 
 /** Every play mode with a handler. Modes named for a side are played from both
@@ -348,32 +379,39 @@ TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
  *  spot) and too far away to be reached in the watched time. */
 const PlayModeCase kCases[] = {
     // the formations beam: into place before the kick-off and after either team's goal
-    {"BeforeKickOff", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
-    {"Goal_Left", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
-    {"Goal_Right", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    {"BeforeKickOff", "", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    {"Goal_Left", "", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    {"Goal_Right", "", 0.0f, 0.0f, true, {LeftKeeper(Does::BeamTo), RightKeeper(Does::BeamTo)}},
+    // the own goal's formation and the opponents' (that of the kick-off) part
+    // at number 3; the keeper falls back to its goal while number 2 is nearer
+    // the ball, and may not have left its place
+    {"Goal_Left", "_Team", 0.0f, 0.0f, true,
+     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -2.1f, 0.0f}, {kLeft, 3, Does::BeamTo, -3.5f, 0.1f}}},
+    {"Goal_Right", "_Team", 0.0f, 0.0f, true,
+     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -2.1f, 0.0f}, {kLeft, 3, Does::BeamTo, -1.9f, 1.3f, true}}},
     // the own kick-off goes to the ball, the opponents' waits
-    {"KickOff_Left", 0.0f, 0.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::Hold)}},
-    {"KickOff_Right", 0.0f, 0.0f, false, {LeftKeeper(Does::Hold), RightKeeper(Does::WalkToBall)}},
+    {"KickOff_Left", "", 0.0f, 0.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::Hold)}},
+    {"KickOff_Right", "", 0.0f, 0.0f, false, {LeftKeeper(Does::Hold), RightKeeper(Does::WalkToBall)}},
     // the per-player decision: a keeper alone in its team is the one nearest to the ball
-    {"PlayOn", 1.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"KickIn_Left", 0.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"KickIn_Right", 0.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"corner_kick_left", 1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"corner_kick_right", -1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"free_kick_left", 0.5f, -1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"free_kick_right", -0.5f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"offside_left", 1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"offside_right", -1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
-    {"GameOver", 0.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"PlayOn", "", 1.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Left", "", 0.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"KickIn_Right", "", 0.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_left", "", 1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"corner_kick_right", "", -1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_left", "", 0.5f, -1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"free_kick_right", "", -0.5f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_left", "", 1.0f, -2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"offside_right", "", -1.0f, 2.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
+    {"GameOver", "", 0.0f, 1.5f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::WalkToBall)}},
     // the goal kick: the left number 2 goes for the ball at its own, to its
     // goal-kick place at the opponents'; the ball lies well off the way there.
     // The keeper gives number 2 its number; it keeps the per-player decision in
     // either goal kick.
-    {"goal_kick_left", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkToBall}}},
-    {"goal_kick_right", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkTo, 2.5f, 0.0f}}},
+    {"goal_kick_left", "", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkToBall}}},
+    {"goal_kick_right", "", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkTo, 2.5f, 0.0f}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayModeGameTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.mode; });
+                         [](const auto& info) { return info.param.mode + info.param.lineUp; });
 
 } // namespace
