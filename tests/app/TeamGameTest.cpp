@@ -85,6 +85,12 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
     {
         StartAgent(server->GetAgentPort());
     }
+    // the server puts the first team name it hears on the left: that team is in before the other starts
+    WaitUntilAllPlay(kTeamSize);
+    if (HasFatalFailure())
+    {
+        return;
+    }
     for (int i = 0; i < kTeamSize; ++i)
     {
         StartAgent(server->GetOpponentPort());
@@ -168,6 +174,12 @@ TEST_P(MixedBuildGameTest, EachBuildTakesItsFormationsAndBothLeaveCleanly)
     for (int i = 0; i < kTeamSize; ++i)
     {
         StartAgent(server->GetAgentPort(), {}, ZARVON_THREE_PLAYER_AGENT, folder);
+    }
+    // the server puts the first team name it hears on the left: that team is in before the other starts
+    WaitUntilAllPlay(kTeamSize);
+    if (HasFatalFailure())
+    {
+        return;
     }
     for (int i = 0; i < kTeamSize; ++i)
     {
