@@ -18,8 +18,7 @@ namespace
 {
 /** The agent asks the server for a uniform number and learns it from the game state. */
 constexpr unsigned kRequestedUnum = 0;
-const std::string kTeamName = "Zarvon3D";
-/** Head targets (degrees) and speed limit: straight ahead, tilted down. */
+/** Head targets (degrees) and speed limit: straight ahead, the neck pitched 9 degrees. */
 constexpr float kHeadPanTarget = 0.0f;
 constexpr float kHeadTiltTarget = 9.0f;
 constexpr float kHeadMaxVel = 100.0f;
@@ -171,7 +170,7 @@ void Behavior::RunAction()
 
 void Behavior::InitMessage()
 {
-    mCommand = "(init (unum " + std::to_string(kRequestedUnum) + ")(teamname " + kTeamName + "))";
+    mCommand = "(init (unum " + std::to_string(kRequestedUnum) + ")(teamname " + TeamName + "))";
 }
 
 void Behavior::MoveHead()

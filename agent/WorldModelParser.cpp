@@ -3,6 +3,7 @@
 #include "agent/WorldModel.h"
 
 #include "oxygen/PredicateList.h"
+#include "utils/Names.h"
 #include "zeitgeist/LogServer.h"
 
 #include <iostream>
@@ -12,7 +13,6 @@ using zeitgeist::ParameterList;
 
 namespace
 {
-const std::string kOwnTeamName = "Zarvon3D";
 const std::string kPlayerName = "P";
 
 /** The value after key in list, when the key is there and its value readable. */
@@ -255,7 +255,7 @@ void WorldModel::ParseSee(const Predicate& predicate)
         {
             std::string team;
             ReadKeyValue(*object, "team", team);
-            if (team != kOwnTeamName)
+            if (team != TeamName)
             {
                 mOppTeamName = team;
                 name = "OPPONENT" + std::to_string(++opponentCount);

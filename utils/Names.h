@@ -12,6 +12,8 @@ inline const std::string ServerPath = "/sys/server/";
 inline const std::string ScenePath = "/usr/scene/";
 /** Name of the system's class directory and first part of the agent's directory name. */
 inline const std::string TeamWord = "zarvon";
+/** The team name the agent plays under, and by which it tells its teammates in view. */
+inline const std::string TeamName = "Zarvon3D";
 
 // Node names of the agent's components under the agent's directory, as their
 // siblings look them up.
