@@ -148,7 +148,7 @@ salt::Vector3f WorldModel::SeenPlayerPosition(const std::string& name)
     {
         return kUnseenPlayer;
     }
-    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(sense.local);
+    const salt::Vector3f position = CameraPose().Transform(sense.local);
     return IsNearField(position) ? position : kUnseenPlayer;
 }
 

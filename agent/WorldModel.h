@@ -74,6 +74,8 @@ public:
         LandmarkFit,
         /** two landmarks, with the tilt carried from the previous pose */
         LandmarkPair,
+        /** one landmark, with the rotation carried from the previous pose */
+        SingleLandmark,
         /** the previous pose turned by the gyro rates */
         Gyro
     };
@@ -190,11 +192,17 @@ private:
     bool FitSeenLandmarks(const std::vector<int>& seen, const salt::Matrix& turned, salt::Matrix& estimate);
     /** Position and heading from landmarks a and b, the tilt from turned. */
     bool EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate);
+    /** The position from landmark a alone, the rotation from turned. */
+    bool EstimateFromOne(int a, const salt::Matrix& turned, salt::Matrix& estimate);
     /** pose turned by this cycle's gyro rates; pose itself without new rates. */
     salt::Matrix TurnedByGyro(const salt::Matrix& pose) const;
     /** Finite and not far outside the field. */
     bool IsNearField(const salt::Vector3f& p) const;
     bool IsPlausiblePose(const salt::Matrix& pose) const;
+    /** The camera's pose in the torso's frame: the head centre, turned by the neck joints. */
+    salt::Matrix CameraInTorso();
+    /** The camera's pose in the field frame, from which vision sees the objects. */
+    salt::Matrix CameraPose();
     /** Places child from parent's pose turned by the joint's rotation, with the offsets of the anchor record. */
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 

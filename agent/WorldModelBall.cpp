@@ -33,7 +33,7 @@ void WorldModel::UpdateBall()
     {
         return;
     }
-    const salt::Vector3f position = mRobotPartMatrixMap[RPI_BODY].Transform(ball.local);
+    const salt::Vector3f position = CameraPose().Transform(ball.local);
     if (!IsNearField(position))
     {
         return;

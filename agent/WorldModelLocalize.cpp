@@ -38,8 +38,10 @@ constexpr float kMinSpan = 0.001f;
  *  rotation's is no rotation: one of its landmarks was misread. */
 constexpr float kMaxRotationError = 0.2f;
 /** An estimate further than this (m) beyond the field's edges, or above or below the
- *  ground, is no pose of the robot. */
-constexpr float kFarOutside = 10.0f;
+ *  ground, is no pose of the robot. The walls around the league's field stand 10 m
+ *  behind the goal lines and 15 m beyond the side lines; a robot that walked up to
+ *  them must still find itself. */
+constexpr float kFarOutside = 15.0f;
 constexpr double kTwoPi = 6.283185307179586;
 /** How strongly the fit of the landmarks holds the tilt to the gyro's (m^2).
  *  Landmarks of one end lie nearly in one upright plane: turns within it are fixed
@@ -81,26 +83,34 @@ float Heading2D(const salt::Vector3f& v)
 bool WorldModel::Localize(salt::Matrix& pose)
 {
     const salt::Matrix turned = TurnedByGyro(pose);
+    // the landmarks are seen from the camera in the head, which the neck joints turn on the torso
+    const salt::Matrix camera = CameraInTorso();
+    const salt::Matrix cameraTurned = turned * camera;
     const std::vector<int> seen = SeenLandmarks();
     salt::Matrix estimate;
     if (EstimateFromTriples(estimate))
     {
         mPoseSource = PoseSource::Triples;
     }
-    else if (seen.size() >= 3 && FitSeenLandmarks(seen, turned, estimate))
+    else if (seen.size() >= 3 && FitSeenLandmarks(seen, cameraTurned, estimate))
     {
         mPoseSource = PoseSource::LandmarkFit;
     }
-    else if (seen.size() == 2 && EstimateFromPair(seen[0], seen[1], turned, estimate))
+    else if (seen.size() == 2 && EstimateFromPair(seen[0], seen[1], cameraTurned, estimate))
     {
         mPoseSource = PoseSource::LandmarkPair;
     }
+    else if (seen.size() == 1 && EstimateFromOne(seen[0], cameraTurned, estimate))
+    {
+        mPoseSource = PoseSource::SingleLandmark;
+    }
     else
     {
-        estimate = turned;
+        pose = turned;
         mPoseSource = PoseSource::Gyro;
+        return true;
     }
-    pose = estimate;
+    pose = estimate * camera.RigidInverse();
     return true;
 }
 
@@ -263,6 +273,20 @@ bool WorldModel::EstimateFromPair(int a, int b, const salt::Matrix& turned, salt
         return false;
     }
     estimate = proper;
+    return true;
+}
+
+// A walking robot often has a single landmark in view (a corner flag, looking along
+// a side line): its rotation, exact between sightings, places it from that one.
+bool WorldModel::EstimateFromOne(int a, const salt::Matrix& turned, salt::Matrix& estimate)
+{
+    salt::Matrix placed = turned;
+    placed.SetPos(LandmarkAsSeen(a) - turned.Rotate(mVisionMap[a].local));
+    if (!IsPlausiblePose(placed))
+    {
+        return false;
+    }
+    estimate = placed;
     return true;
 }
 

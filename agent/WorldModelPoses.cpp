@@ -73,7 +73,32 @@ salt::Matrix JointRotation(Axis axis, float angle)
     }
     return HipRotation(angle);
 }
+/** The pose of the part that a head joint turns, from its parent's pose. The head
+ *  joints' records were taken with the turned part as A and its parent as B, so that
+ *  their parent offset is the anchor less the turned part's offset from its parent,
+ *  both seen from the turned part: the anchor seen from the parent is
+ *  -(parentOffset + 2 childOffset). */
+salt::Matrix HeadJointPose(const salt::Matrix& parentPose, const salt::Matrix& rotation, const JointAnchor& record)
+{
+    const salt::Vector3f anchor = -(record.parentOffset + record.childOffset * 2.0f);
+    salt::Matrix pose = parentPose * rotation;
+    pose.SetPos(parentPose.Pos() + parentPose.Rotate(anchor) + pose.Rotate(record.childOffset));
+    return pose;
+}
 } // namespace
+
+salt::Matrix WorldModel::CameraInTorso()
+{
+    const auto pan = static_cast<float>(GetHJoint(JID_HJ1).angle * kDegToRad);
+    const auto tilt = static_cast<float>(GetHJoint(JID_HJ2).angle * kDegToRad);
+    const salt::Matrix neck = HeadJointPose(salt::Matrix(), salt::Matrix::RotationZ(pan), mJointAnchorMap[JID_HJ1]);
+    return HeadJointPose(neck, salt::Matrix::RotationX(tilt), mJointAnchorMap[JID_HJ2]);
+}
+
+salt::Matrix WorldModel::CameraPose()
+{
+    return mRobotPartMatrixMap[RPI_BODY] * CameraInTorso();
+}
 
 void WorldModel::UpdateRobotPartMatrices()
 {

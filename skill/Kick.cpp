@@ -33,12 +33,6 @@ constexpr float kFootPitchDeg = -20.0f;
 /** The strike starts when the hip pitch is within this much of its target. */
 constexpr float kStrikeMargin = 5.0f;
 
-/** The robot's head above the torso centre (m): the neck joint, the head joint
- *  and the head's centre, where the camera sits. */
-constexpr float kNeckJointHeight = 0.09f;
-constexpr float kHeadJointHeight = 0.15f;
-constexpr float kHeadCentreHeight = 0.155f;
-
 /** The retracted leg's hip pitch, knee and ankle pitch. */
 constexpr float kRetractHipPitch = 56.0302f;
 constexpr float kRetractKnee = -103.83f;
@@ -281,7 +275,7 @@ bool Kick::PlaceFoot()
 {
     HoldWeightShift(100);
 
-    const salt::Matrix torso = TorsoPose();
+    const salt::Matrix torso = mWM->GetRobotPartMatrix(RPI_BODY);
     const salt::Vector3f p = torso.Pos();
     const salt::Vector3f ball = mWM->GetBallPos(0);
     const float ahead = ToAgentFrame(salt::Vector2f(ball.x() - p.x(), ball.y() - p.y())).x();
@@ -312,18 +306,6 @@ bool Kick::PlaceFoot()
         mJointVel[20] = kStrikeVel;
     }
     return true;
-}
-
-salt::Matrix Kick::TorsoPose()
-{
-    // camera = torso * T(neck) * Rz(hj1) * T(head joint - neck) * Rx(hj2) * T(head centre - head joint)
-    const salt::Matrix headInTorso =
-        salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, kNeckJointHeight)) *
-        salt::Matrix::RotationZ(static_cast<float>(mWM->GetHJoint(JID_HJ1).angle * kDegToRad)) *
-        salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, kHeadJointHeight - kNeckJointHeight)) *
-        salt::Matrix::RotationX(static_cast<float>(mWM->GetHJoint(JID_HJ2).angle * kDegToRad)) *
-        salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, kHeadCentreHeight - kHeadJointHeight));
-    return mWM->GetRobotPartMatrix(RPI_BODY) * headInTorso.RigidInverse();
 }
 
 void Kick::CountPhaseCycles()

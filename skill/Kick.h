@@ -68,10 +68,6 @@ private:
      *  kinematics, then the strike. False, with no strike, when the inverse
      *  kinematics found no angles. */
     bool PlaceFoot();
-    /** The torso's pose in the field frame. The world model's body pose is the
-     *  camera's, at the centre of the head, where the landmarks are seen from;
-     *  the leg kinematics needs the torso's, below the neck and head joints. */
-    salt::Matrix TorsoPose();
     void CountPhaseCycles();
     void SetPose(std::initializer_list<JointTarget> pose);
 

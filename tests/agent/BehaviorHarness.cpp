@@ -50,7 +50,10 @@ std::string PerceptionText(const Perception& perception)
         }
         text += " (t 0.00) (pm " + perception.playMode + "))";
     }
-    const SyntheticView view{PoseOf(perception.position, perception.yaw, perception.tilt), 6};
+    // the landmarks are seen from the camera in the head
+    const SyntheticView view{PoseOf(perception.position, perception.yaw, perception.tilt) *
+                                 CameraInTorso(perception.headPan, perception.headTilt),
+                             6};
     text += "(See";
     for (const ServerLandmark& landmark : ServerLandmarks())
     {
@@ -64,7 +67,9 @@ std::string PerceptionText(const Perception& perception)
     {
         text += " " + view.Entry("P (team Zarvon3D) (id " + std::to_string(unum) + ")", position);
     }
-    return text + ")" + perception.extra;
+    text += ")(HJ (n hj1) (ax " + std::to_string(perception.headPan) + "))(HJ (n hj2) (ax " +
+            std::to_string(perception.headTilt) + "))";
+    return text + perception.extra;
 }
 
 BehaviorTest::BehaviorTest()

@@ -49,6 +49,9 @@ struct Perception
     std::optional<salt::Vector3f> ball;
     /** Teammates seen, by uniform number. */
     std::map<int, salt::Vector3f> teammates;
+    /** The neck joints hj1 and hj2 (degrees): reported, and turning the camera. */
+    float headPan = 0.0f;
+    float headTilt = 0.0f;
     /** Further predicates, such as joint angles. */
     std::string extra;
 };

@@ -134,9 +134,11 @@ TEST_F(ThinkCycleTest, HeadIsDrivenStraightAndTiltedDown)
 {
     EXPECT_EQ(Think(Upright()), kHeadAtRest);
     Perception turned;
-    turned.extra = "(HJ (n hj1) (ax 10))(HJ (n hj2) (ax 9))";
+    turned.headPan = 10.0f;
+    turned.headTilt = 9.0f;
     EXPECT_EQ(Think(turned), "(he1 -1.74533)(he2 0)");
-    turned.extra = "(HJ (n hj1) (ax -200))(HJ (n hj2) (ax 150))";
+    turned.headPan = -200.0f;
+    turned.headTilt = 150.0f;
     EXPECT_EQ(Think(turned), "(he1 -17.4533)(he2 -17.4533)");
 }
 

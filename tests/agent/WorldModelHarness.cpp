@@ -80,6 +80,19 @@ std::vector<ServerLandmark> ServerLandmarks(float length, float width, float goa
             {"G2L", {-x, -g, goalHeight}}, {"G2R", {x, -g, goalHeight}}};
 }
 
+salt::Matrix CameraInTorso(float panDeg, float tiltDeg)
+{
+    // the neck joint, the head joint and the head's centre above the torso's centre (m)
+    constexpr float neckJoint = 0.09f;
+    constexpr float headJoint = 0.15f;
+    constexpr float headCentre = 0.155f;
+    return salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, neckJoint)) *
+           salt::Matrix::RotationZ(static_cast<float>(panDeg / kRadToDeg)) *
+           salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, headJoint - neckJoint)) *
+           salt::Matrix::RotationX(static_cast<float>(tiltDeg / kRadToDeg)) *
+           salt::Matrix::Translation(salt::Vector3f(0.0f, 0.0f, headCentre - headJoint));
+}
+
 salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg)
 {
     salt::Matrix pose = salt::Matrix::RotationZ(static_cast<float>(yawDeg / kRadToDeg)) *

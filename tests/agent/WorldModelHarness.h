@@ -71,4 +71,8 @@ std::vector<int> SeenObjectIds(WorldModel& wm, int limit);
 /** A pose of yaw degrees about z, then pitch about x (the agent frame's sideways axis), at position. */
 salt::Matrix PoseOf(const salt::Vector3f& position, float yawDeg, float pitchDeg = 0.0f);
 
+/** The robot's camera (the centre of its head) in the torso's frame, with the neck
+ *  turned by hj1 = panDeg about z and the head by hj2 = tiltDeg about x. */
+salt::Matrix CameraInTorso(float panDeg, float tiltDeg);
+
 #endif

@@ -285,6 +285,43 @@ TEST_F(WorldModelLocalizeTest, TwoLandmarksGiveThePositionAndHeadingWithTheTiltC
     }
 }
 
+TEST_F(WorldModelLocalizeTest, OneLandmarkPlacesTheRobotWithTheRotationCarried)
+{
+    struct Case
+    {
+        KnownPose before;
+        /** turned about the torso's z by the gyro in between, degrees */
+        float turn;
+        KnownPose now;
+        std::string name;
+    };
+    // walking along a side line or off the field, one corner flag in view
+    const Case cases[] = {{{{2, -1, 0.35f}, -10, -8}, 0, {{2.5f, 1.5f, 0.35f}, -10, -8}, "F1R"},
+                          {{{1, 0, 0.35f}, -160, 0}, 0, {{1.8f, -4, 0.35f}, -160, 0}, "F2R"},
+                          {{{-6, 8, 0.35f}, 90, 0}, 18, {{-6.5f, 9, 0.35f}, 108, 0}, "F1L"},
+                          {{{5, 12, 0.35f}, -30, 0}, 0, {{6, 22, 0.35f}, -30, 0}, "G1R"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UpdateAtNextCycle(ViewOf(PoseOf(c.before.position, c.before.yaw, c.before.pitch), {}, kExact));
+        for (int cycle = 0; cycle < 10; ++cycle)
+        {
+            UpdateAtNextCycle("(GYR (n torso) (rt 0.00 0.00 " + std::to_string(c.turn * 5.0f) + "))");
+        }
+        const salt::Matrix pose = PoseOf(c.now.position, c.now.yaw, c.now.pitch);
+        UpdateAtNextCycle(ViewOf(pose, {c.name}));
+        EXPECT_EQ(WorldModel::PoseSource::SingleLandmark, mWM->GetPoseSource());
+        ExpectTorsoAt(pose, 0.05f, 0.01f);
+    }
+    // a misread landmark beside it is left out
+    const salt::Matrix pose = PoseOf(salt::Vector3f(3, -2, 0.35f), -100.0f);
+    UpdateAtNextCycle(ViewOf(pose, {}, kExact));
+    const salt::Matrix moved = PoseOf(salt::Vector3f(3, -3, 0.35f), -100.0f);
+    UpdateAtNextCycle("(See (F1L (pol 1e300 0 0)) " + ViewOf(moved, {"F2R"}).substr(5));
+    EXPECT_EQ(WorldModel::PoseSource::SingleLandmark, mWM->GetPoseSource());
+    ExpectTorsoAt(moved, 0.05f, 0.01f);
+}
+
 TEST_F(WorldModelLocalizeTest, WithoutLandmarksThePoseFollowsTheGyro)
 {
     const salt::Matrix start = PoseOf(salt::Vector3f(-2, 1, 0.4f), 20.0f);
@@ -304,9 +341,9 @@ TEST_F(WorldModelLocalizeTest, WithoutLandmarksThePoseFollowsTheGyro)
     }
     ExpectTorsoAt(PoseOf(start.Pos(), 50.0f, 45.0f), 1e-5f, 0.01f);
     ExpectProperRotation();
-    // a cycle without rates keeps the pose
+    // a cycle without rates (and no landmark in view) keeps the pose
     const salt::Matrix before = mWM->GetRobotPartMatrix(RPI_BODY);
-    UpdateAtNextCycle("(See (F1L (pol 20 0 0)))");
+    UpdateAtNextCycle("(See (B (pol 2 0 -20)))");
     EXPECT_THAT(mWM->GetRobotPartMatrix(RPI_BODY), MatrixNear(before, 0.0));
 }
 
@@ -315,7 +352,7 @@ TEST_F(WorldModelLocalizeTest, EstimatesThatAreNotFiniteOrFarOutsideTheFieldAreN
     const salt::Matrix start = PoseOf(salt::Vector3f(4, -3, 0.45f), -30.0f);
     const std::string bad[] = {
         "(See (F1L (pol 3e38 0 0)) (F2L (pol 1 90 0)) (F1R (pol 1 -90 0)))",
-        "(See (F1L (pol 1e300 0 0)) (F2L (pol 1 90 0)))",
+        "(See (F1L (pol 1e300 0 0)) (F2L (pol 1e300 90 0)))",
         "(See (G1R (pol 3e38 10 0)) (G2R (pol 3e38 -10 0)))",
         ViewOf(PoseOf(salt::Vector3f(60, 0, 0.4f), 0.0f), {}, kExact),
         ViewOf(PoseOf(salt::Vector3f(-40, 5, 0.4f), 180.0f), {"F1L", "G1L", "G2L"}, kExact),

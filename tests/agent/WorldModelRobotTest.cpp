@@ -9,6 +9,7 @@
 
 #include "oxygen/Body.h"
 #include "oxygen/Transform.h"
+#include "soccer/VisionPerceptor.h"
 #include "utils/Names.h"
 #include "zeitgeist/ScriptServer.h"
 
@@ -231,5 +232,38 @@ TEST_F(WorldModelRobotTest, BodyPartPosesFollowTheSimulatedRobot)
             EXPECT_THAT(actual.Pos(), VectorNear(expected.Pos(), kPositionTolerance)) << name;
         }
     }
+}
+
+TEST_F(WorldModelRobotTest, TorsoAndBallAreWhereTheSimulationHasThemWithTheHeadTurned)
+{
+    // the camera sits in the head: seen from there, the landmarks give the head's pose,
+    // and the torso lies below the neck joints, which the robot turns and tilts
+    wm->SetupJointAnchorMap();
+    auto vision = std::dynamic_pointer_cast<oxygen::VisionPerceptor>(
+        core->Get(ScenePath + "AgentAspect1/spacenao/head/vision"));
+    ASSERT_TRUE(vision);
+    vision->SetViewCones(360.0f, 360.0f);
+    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(-5.0f, 2.0f, 0.39f), -70.0f));
+    Ball()->SetPosition(salt::Vector3f(-3.5f, 2.5f, 0.042f));
+
+    constexpr int kTurnCycles = 12;
+    for (int cycle = 0; cycle < 3 * kTurnCycles; ++cycle)
+    {
+        const std::string perception =
+            Cycle(cycle == 0 ? "(he1 1.5)(he2 0.6)" : cycle == kTurnCycles ? "(he1 0)(he2 0)" : "");
+        wm->Update(perception);
+        if (cycle < 2 * kTurnCycles || perception.find("(See ") == std::string::npos)
+        {
+            continue;
+        }
+        SCOPED_TRACE(cycle);
+        ASSERT_GT(wm->GetHJoint(JID_HJ1).angle, 15.0f);
+        ASSERT_GT(wm->GetHJoint(JID_HJ2).angle, 5.0f);
+        const salt::Matrix torso = ScenePose("body");
+        EXPECT_LE(RotationDifference(torso, wm->GetRobotPartMatrix(RPI_BODY)), 0.01);
+        EXPECT_THAT(wm->GetRobotPartPos(RPI_BODY), VectorNear(torso.Pos(), 0.01));
+        EXPECT_THAT(wm->GetBallPos(0), VectorNear(Ball()->GetPosition(), 0.01));
+    }
+    EXPECT_EQ("", TakeErrors());
 }
 } // namespace

@@ -17,9 +17,9 @@ namespace
 const char* const kJointNames[] = {"",     "hj2",  "hj1",  "laj1", "raj1", "laj2", "raj2", "laj3",
                                    "raj3", "laj4", "raj4", "llj1", "rlj1", "llj2", "rlj2", "llj3",
                                    "rlj3", "llj4", "rlj4", "llj5", "rlj5", "llj6", "rlj6"};
-/** Where the world model puts the body of a robot in the stand posture: the
- *  landmarks are seen from the camera in the head. */
-constexpr float kStandingCameraHeight = 0.49f;
+/** The torso's height in the stand posture (the simulated robot's). The world model
+ *  of these tests has no joint anchors, so it sees the landmarks from the torso. */
+constexpr float kStandingTorsoHeight = 0.344f;
 
 std::string Number(double value)
 {
@@ -33,7 +33,7 @@ BodyState BodyState::Standing(float x, float y)
 {
     BodyState body;
     // heading 0: the torso is turned by -90 degrees about z
-    body.torso = PoseOf(salt::Vector3f(x, y, kStandingCameraHeight), -90.0f);
+    body.torso = PoseOf(salt::Vector3f(x, y, kStandingTorsoHeight), -90.0f);
     body.joints = {{15, Action::kStandHipPitch},   {16, Action::kStandHipPitch},   {17, Action::kStandKnee},
                    {18, Action::kStandKnee},       {19, Action::kStandAnklePitch}, {20, Action::kStandAnklePitch}};
     body.ball = salt::Vector3f(x + 3.0f, y, 0.04f);

@@ -1,6 +1,7 @@
 #include "SkillSimHarness.h"
 
 #include "support/WorldModelSetup.h"
+#include "utils/CommandText.h"
 #include "utils/Kinematics.h"
 #include "utils/MathUtils.h"
 #include "utils/Names.h"
@@ -18,6 +19,8 @@ constexpr float kStandingTorsoHeight = 0.39f;
 /** Height of the lowest body's centre when the robot is laid down: the
  *  thickest part's half depth, and a little room. */
 constexpr float kLowestPartHeight = 0.06f;
+/** The think cycle's speed limit for the head joints (degrees per second). */
+constexpr float kHeadMaxVel = 100.0f;
 } // namespace
 
 SkillSimTest::SkillSimTest()
@@ -68,11 +71,22 @@ void SkillSimTest::PlaceStanding(float x, float y, float turnDeg)
 
 void SkillSimTest::PlaceLying(float x, float y, bool onFront)
 {
-    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(x, y, kStandingTorsoHeight), -90.0f));
     // tip the whole robot about the torso's sideways axis (field y): forward onto
-    // its front, backward onto its back, then lower it to the ground
+    // its front, backward onto its back
+    PlaceTipped(x, y, salt::Matrix::RotationY((onFront ? 90.0f : -90.0f) * kDegToRad));
+}
+
+void SkillSimTest::PlaceOnSide(float x, float y, bool onLeft)
+{
+    // about the torso's forward axis (field x)
+    PlaceTipped(x, y, salt::Matrix::RotationX((onLeft ? 90.0f : -90.0f) * kDegToRad));
+}
+
+void SkillSimTest::PlaceTipped(float x, float y, const salt::Matrix& tip)
+{
+    ASSERT_TRUE(server->MoveAndRotateAgent(salt::Vector3f(x, y, kStandingTorsoHeight), -90.0f));
+    // turn the whole robot about its torso, then lower it to the ground
     const salt::Vector3f torso = TorsoPos();
-    const salt::Matrix tip = salt::Matrix::RotationY((onFront ? 90.0f : -90.0f) * kDegToRad);
     // the arms, stretched forward, come to lie below the torso: the lowest part sets the height
     float lowest = 0.0f;
     for (const auto& body : RobotBodies())
@@ -109,7 +123,16 @@ int SkillSimTest::Run(Action& skill, int maxCycles, const std::function<bool()>&
     {
         skill.UpdateJointAngles();
         skill.Execute();
-        Think(skill.GetCommand());
+        std::string command = skill.GetCommand();
+        if (headTilt)
+        {
+            command += "(he1 ";
+            AppendNumber(command, CalculateVel(wm->GetHJoint(JID_HJ1).angle, 0.0f, kHeadMaxVel));
+            command += ")(he2 ";
+            AppendNumber(command, CalculateVel(wm->GetHJoint(JID_HJ2).angle, *headTilt, kHeadMaxVel));
+            command += ")";
+        }
+        Think(command);
         if (done())
         {
             return cycle;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 /** The robot of the in-process simulation on the field, thought about as the
@@ -38,10 +39,16 @@ protected:
     void PlaceStanding(float x, float y, float turnDeg = 0.0f);
     /** Lays the robot down at (x, y), head toward +x: on its front or on its back. */
     void PlaceLying(float x, float y, bool onFront);
+    /** Lays the robot down at (x, y) on its left or its right side, facing +x. */
+    void PlaceOnSide(float x, float y, bool onLeft);
 
     /** Runs the skill for at most maxCycles or until done() holds after a cycle;
      *  returns the number of cycles run. */
     int Run(Action& skill, int maxCycles, const std::function<bool()>& done);
+
+    /** When set, every cycle of Run also drives the head as the think cycle does:
+     *  straight, and tilted to this angle (degrees). */
+    std::optional<float> headTilt;
     /** One cycle without a skill: every joint held. */
     void Idle();
 
@@ -55,6 +62,8 @@ private:
     void InstallLeaf(const std::shared_ptr<zeitgeist::Leaf>& leaf, const std::string& name);
     /** Rests every body of the robot and feeds the perception of a still cycle. */
     void Settle();
+    /** Turns the standing robot by tip about the field's axes and lays it on the ground. */
+    void PlaceTipped(float x, float y, const salt::Matrix& tip);
     void Think(const std::string& command);
 };
 

@@ -11,6 +11,7 @@
 
 #include <any>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -46,6 +47,34 @@ TEST_F(GetUpSimTest, GetsUpFromTheFrontAndFromTheBack)
             Idle();
         }
         EXPECT_EQ(FT_UPRIGHT, FallType());
+    }
+    EXPECT_EQ("", TakeErrors());
+}
+
+// The think cycle holds the head tilted all the while; the robot may lie on any side.
+TEST_F(GetUpSimTest, GetsUpFromEverySideWithTheHeadTiltedAsTheThinkCycleHoldsIt)
+{
+    headTilt = 9.0f;
+    struct Lying
+    {
+        const char* name;
+        std::function<void()> place;
+        int fallType;
+    };
+    const Lying cases[] = {{"front", [&] { PlaceLying(kStartX, 0.0f, true); }, FT_ROLL_NEGATIVE},
+                           {"back", [&] { PlaceLying(kStartX, 0.0f, false); }, FT_ROLL_POSITIVE},
+                           {"left side", [&] { PlaceOnSide(kStartX, 0.0f, true); }, FT_PITCH_POSITIVE},
+                           {"right side", [&] { PlaceOnSide(kStartX, 0.0f, false); }, FT_PITCH_NEGATIVE}};
+    for (const Lying& lying : cases)
+    {
+        SCOPED_TRACE(lying.name);
+        lying.place();
+        ASSERT_EQ(lying.fallType, FallType());
+        getUp->Start(std::any());
+        Run(*getUp, kTenSeconds, [&] { return getUp->IsFinished(); });
+        EXPECT_TRUE(getUp->IsFinished());
+        EXPECT_EQ(FT_UPRIGHT, FallType());
+        EXPECT_GT(TorsoPos().z(), 0.3f) << "standing";
     }
     EXPECT_EQ("", TakeErrors());
 }
