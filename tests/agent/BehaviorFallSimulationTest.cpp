@@ -167,8 +167,7 @@ TEST_F(FallSimulationTest, RobotSetUprightAfterAFallIsSeenUprightAgain)
     ExpectFallNoticed(kPush, FT_ROLL_NEGATIVE);
     Stand();
     EXPECT_EQ(FT_UPRIGHT, ModelFallType());
-    EXPECT_LT(std::fabs(mWM->GetRobotPartRotation(RPI_BODY, 0) - mWM->GetHJoint(JID_HJ2).angle), 2.0f)
-        << "the camera's tilt is the head's";
+    EXPECT_LT(std::fabs(mWM->GetRobotPartRotation(RPI_BODY, 0)), 2.0f) << "the torso stands upright";
     EXPECT_NEAR(kX, mWM->GetMyPos().x(), 0.1f);
     EXPECT_NEAR(kY, mWM->GetMyPos().y(), 0.1f);
 }
