@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -112,6 +113,34 @@ TEST_F(FieldSceneTest, GoalsStopTheBall)
         }
         // contacts are found once the ball has moved into an obstacle: allow one step of travel
         EXPECT_LT(farthest, shot.limit + shot.velocity.x() * kStep) << shot.what;
+    }
+}
+
+TEST_F(FieldSceneTest, WallsAroundTheFieldStopTheBall)
+{
+    const struct
+    {
+        Vector3f position;
+        Vector3f velocity;
+    } kShots[] = {{{20, 5, 0.3f}, {10, 0, 0}},
+                  {{-20, -5, 0.3f}, {-10, 0, 0}},
+                  {{5, 20, 0.3f}, {0, 10, 0}},
+                  {{-5, -20, 0.3f}, {0, -10, 0}}};
+    for (const auto& shot : kShots)
+    {
+        ball->SetPosition(shot.position);
+        ball->SetVelocity(shot.velocity);
+        ball->SetAngularVelocity(Vector3f());
+        float farthest = 0.0f;
+        for (int i = 0; i < 100; ++i)
+        {
+            scene->Step(kStep);
+            farthest = std::max({farthest, std::fabs(ball->GetPosition().x()), std::fabs(ball->GetPosition().y())});
+        }
+        EXPECT_GT(farthest, 24.0f) << "the ball got to the wall";
+        EXPECT_LT(farthest, 25.0f);
+        // and came back off it
+        EXPECT_LT(std::max(std::fabs(ball->GetPosition().x()), std::fabs(ball->GetPosition().y())), 24.0f);
     }
 }
 
