@@ -41,6 +41,27 @@ const Formation kThreePlayerGoalAttack = {{1, -5.8f, 0.0f}, {2, -1.9f, 0.0f}, {3
 
 class TeamGameTest : public GameTest
 {
+protected:
+    /** Starts a team of program (run in folder) on the first port and, once it plays, a
+     *  team of the standard build on the second port; then kicks off. */
+    void StartTeamsAndKickOff(const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {})
+    {
+        for (int i = 0; i < kTeamSize; ++i)
+        {
+            StartAgent(server->GetAgentPort(), {}, program, folder);
+        }
+        // the server puts the first team name it hears on the left: that team is in before the other starts
+        WaitUntilAllPlay(kTeamSize);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        for (int i = 0; i < kTeamSize; ++i)
+        {
+            StartAgent(server->GetOpponentPort());
+        }
+        KickOffWhenAllPlay(2 * kTeamSize);
+    }
 };
 
 /** Field-frame distance of a player from its point in formation, given in its team's frame. */
@@ -81,21 +102,7 @@ void ExpectFormation(const LoggedCycle& cycle, const std::string& side, const Fo
 TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
 {
     StartServer({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "-1"});
-    for (int i = 0; i < kTeamSize; ++i)
-    {
-        StartAgent(server->GetAgentPort());
-    }
-    // the server puts the first team name it hears on the left: that team is in before the other starts
-    WaitUntilAllPlay(kTeamSize);
-    if (HasFatalFailure())
-    {
-        return;
-    }
-    for (int i = 0; i < kTeamSize; ++i)
-    {
-        StartAgent(server->GetOpponentPort());
-    }
-    KickOffWhenAllPlay(2 * kTeamSize);
+    StartTeamsAndKickOff();
     if (HasFatalFailure())
     {
         return;
@@ -103,7 +110,7 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
     ExpectCleanEnd();
 
     const GameLog log(logFile);
-    const int kickOff = log.FindPlayMode("KickOff");
+    const int kickOff = log.FindGameStart();
     ASSERT_GT(kickOff, 0) << "no kick-off in " << logFile;
     const LoggedCycle& lineUp = log.GetCycles()[kickOff - 1];
     ASSERT_EQ(lineUp.players.size(), 2u * kTeamSize);
@@ -131,7 +138,7 @@ void PrintTo(const MixedGame& game, std::ostream* out)
 }
 
 /** The three-player build on the first port, on the left; the standard build on the second. */
-class MixedBuildGameTest : public GameTest, public ::testing::WithParamInterface<MixedGame>
+class MixedBuildGameTest : public TeamGameTest, public ::testing::WithParamInterface<MixedGame>
 {
 protected:
     ~MixedBuildGameTest() override
@@ -171,21 +178,7 @@ TEST_P(MixedBuildGameTest, EachBuildTakesItsFormationsAndBothLeaveCleanly)
     StartServer({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "-1", "--opponent",
                  game.opponentName});
     const std::filesystem::path folder = game.attackMode ? AttackModeFolder() : std::filesystem::path();
-    for (int i = 0; i < kTeamSize; ++i)
-    {
-        StartAgent(server->GetAgentPort(), {}, ZARVON_THREE_PLAYER_AGENT, folder);
-    }
-    // the server puts the first team name it hears on the left: that team is in before the other starts
-    WaitUntilAllPlay(kTeamSize);
-    if (HasFatalFailure())
-    {
-        return;
-    }
-    for (int i = 0; i < kTeamSize; ++i)
-    {
-        StartAgent(server->GetOpponentPort());
-    }
-    KickOffWhenAllPlay(2 * kTeamSize);
+    StartTeamsAndKickOff(ZARVON_THREE_PLAYER_AGENT, folder);
     if (HasFatalFailure())
     {
         return;
@@ -200,7 +193,7 @@ TEST_P(MixedBuildGameTest, EachBuildTakesItsFormationsAndBothLeaveCleanly)
     EXPECT_NE(output.find("plays for " + game.opponentName + " as right"), std::string::npos) << output;
 
     const GameLog log(logFile);
-    const int kickOff = log.FindPlayMode("KickOff");
+    const int kickOff = log.FindGameStart();
     ASSERT_GT(kickOff, 0) << "no kick-off in " << logFile;
     const LoggedCycle& lineUp = log.GetCycles()[kickOff - 1];
     ExpectFormation(lineUp, "left", game.attackMode ? kThreePlayerKickOffAttack : kKickOffFormation,
