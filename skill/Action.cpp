@@ -209,6 +209,14 @@ void Action::SetJointVelocity(int joint, float target, float maxVel)
     mJointVel[joint] = CalculateVel(mJointAngle[joint], target, maxVel);
 }
 
+void Action::SetPose(std::initializer_list<JointTarget> pose)
+{
+    for (const JointTarget& t : pose)
+    {
+        SetJointVelocity(t.joint, t.target, t.maxVel);
+    }
+}
+
 void Action::MoveToStandPose(float factor)
 {
     for (const StandTarget& stand : kStandPose)

@@ -2,12 +2,14 @@
 #define SKILL_ACTION_H
 
 #include "agent/WorldModelTypes.h"
+#include "skill/JointTarget.h"
 #include "salt/Matrix.h"
 #include "salt/Vector2f.h"
 #include "zeitgeist/Class.h"
 #include "zeitgeist/Leaf.h"
 
 #include <any>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -98,6 +100,8 @@ public:
 protected:
     /** The velocity toward target for one joint; replaces an earlier one of the cycle. */
     void SetJointVelocity(int joint, float target, float maxVel);
+    /** SetJointVelocity for every entry of pose, in order. */
+    void SetPose(std::initializer_list<JointTarget> pose);
     /** The legs' stand posture; the pitch joints move at factor times their target's magnitude. */
     void MoveToStandPose(float factor);
     /** Inverse kinematics of one leg into mLeftLegIK or mRightLegIK (radians), seeded

@@ -208,14 +208,6 @@ void Block::CountStateCycles()
     }
 }
 
-void Block::SetPose(std::initializer_list<JointTarget> pose)
-{
-    for (const JointTarget& t : pose)
-    {
-        SetJointVelocity(t.joint, t.target, t.maxVel);
-    }
-}
-
 void Class_Block::DefineClass()
 {
     AddBaseClass(TeamWord + "/Action");

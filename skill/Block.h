@@ -3,12 +3,10 @@
 
 #include "agent/WorldModelTypes.h"
 #include "skill/Action.h"
-#include "skill/JointTarget.h"
 
 #include "zeitgeist/Class.h"
 
 #include <any>
-#include <initializer_list>
 
 /** The goalkeeper's skill behind "block": from the lateral offset of the
  *  ball's crossing point it stays standing, spreads its legs or dives to that
@@ -56,7 +54,6 @@ private:
     void SetArmPose();
     void SetLegPose();
     void CountStateCycles();
-    void SetPose(std::initializer_list<JointTarget> pose);
 
     int mState = kStand;
     int mMode = kNoDive;

@@ -176,14 +176,6 @@ void GetUp::CountStateCycles()
     mLastState = mState;
 }
 
-void GetUp::SetPose(std::initializer_list<JointTarget> pose)
-{
-    for (const JointTarget& t : pose)
-    {
-        SetJointVelocity(t.joint, t.target, t.maxVel);
-    }
-}
-
 void Class_GetUp::DefineClass()
 {
     AddBaseClass(TeamWord + "/Action");

@@ -2,12 +2,10 @@
 #define SKILL_GETUP_H
 
 #include "skill/Action.h"
-#include "skill/JointTarget.h"
 
 #include "zeitgeist/Class.h"
 
 #include <any>
-#include <initializer_list>
 
 /** The skill behind "getup": brings a fallen robot back onto its feet through
  *  a fixed sequence of whole-body poses. Each state's pose is held until the
@@ -36,7 +34,6 @@ private:
     /** Legs straight, arms placed by the fall type: states 0 and 1. */
     void SetLyingPose();
     void CountStateCycles();
-    void SetPose(std::initializer_list<JointTarget> pose);
 
     int mState = 0;
     int mLastState = 0;

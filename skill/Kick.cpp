@@ -314,14 +314,6 @@ void Kick::CountPhaseCycles()
     mLastPhase = mPhase;
 }
 
-void Kick::SetPose(std::initializer_list<JointTarget> pose)
-{
-    for (const JointTarget& t : pose)
-    {
-        SetJointVelocity(t.joint, t.target, t.maxVel);
-    }
-}
-
 void Class_Kick::DefineClass()
 {
     AddBaseClass(TeamWord + "/Action");

@@ -3,13 +3,11 @@
 
 #include "agent/WorldModelTypes.h"
 #include "skill/Action.h"
-#include "skill/JointTarget.h"
 
 #include "salt/Matrix.h"
 #include "zeitgeist/Class.h"
 
 #include <any>
-#include <initializer_list>
 
 /** The skill behind "kick": from the stand posture it shifts the weight onto
  *  the support leg, lifts the kicking leg, swings it through the ball and
@@ -69,7 +67,6 @@ private:
      *  kinematics found no angles. */
     bool PlaceFoot();
     void CountPhaseCycles();
-    void SetPose(std::initializer_list<JointTarget> pose);
 
     int mPhase = kWait;
     int mKickFoot = RPI_RFOOT;
