@@ -43,6 +43,17 @@ salt::Vector3f Player(float x, float y)
     return salt::Vector3f(x, y, 0.4f);
 }
 
+Scene MirroredTeammatesScene()
+{
+    Scene scene;
+    scene.unum = 1;
+    scene.located = false;
+    scene.heading = 90.0f;
+    scene.ball = Ball(0, 0);
+    scene.teammates = {{2, Player(2, 0)}, {3, Player(-2, 0)}};
+    return scene;
+}
+
 salt::Vector3f Ball(float x, float y)
 {
     return salt::Vector3f(x, y, 0.04f);

@@ -44,6 +44,9 @@ salt::Vector3f Player(float x, float y);
 salt::Vector3f Ball(float x, float y);
 /** A ball lying ahead and right of the scene's agent, by its heading. */
 salt::Vector3f BallBy(const Scene& scene, float ahead, float right);
+/** Agent number 1, not localised, with the ball at its feet and teammates 2 and 3
+ *  read 2 m to either side: mirrored readings give exactly equal distances. */
+Scene MirroredTeammatesScene();
 
 /** The world model, the opponent model and the tactic as the agent's node tree
  *  holds them, on the league's field. */

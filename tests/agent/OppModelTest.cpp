@@ -133,15 +133,7 @@ TEST_F(OppModelTest, TeammatesByDistanceToTheBallStopPoint)
 
 TEST_F(OppModelTest, EqualDistancesGoToTheLowerNumber)
 {
-    // the agent at the origin sees the ball at its feet and two teammates 2 m to
-    // either side: mirrored readings give exactly equal distances
-    Scene scene;
-    scene.unum = 1;
-    scene.located = false;
-    scene.heading = 90.0f;
-    scene.ball = Ball(0, 0);
-    scene.teammates = {{2, Player(2, 0)}, {3, Player(-2, 0)}};
-    Perceive(scene);
+    Perceive(MirroredTeammatesScene());
     EXPECT_THAT(mOpp->GetFarthestTeammatePos(), VectorNear(salt::Vector2f(2, 0), kNear));
     EXPECT_THAT(mOpp->GetMiddleTeammatePos(), VectorNear(salt::Vector2f(2, 0), kNear));
     EXPECT_THAT(mOpp->GetNearestTeammatePos(), VectorNear(salt::Vector2f(0, 0), kNear));

@@ -71,14 +71,7 @@ TEST_F(TacticTest, RankingPutsUnseenTeammatesLastInNumberOrder)
 
 TEST_F(TacticTest, TeammatesAtTheSameDistanceLeaveOnlyTheHigherNumber)
 {
-    // mirrored readings 2 m to either side of the agent, which has the ball at its feet
-    Scene scene;
-    scene.unum = 1;
-    scene.located = false;
-    scene.heading = 90.0f;
-    scene.ball = Ball(0, 0);
-    scene.teammates = {{2, Player(2, 0)}, {3, Player(-2, 0)}};
-    Perceive(scene);
+    Perceive(MirroredTeammatesScene());
     mTactic->RankTeammates();
     EXPECT_EQ((std::vector<int>{1, 3}), Numbers(mTactic->GetRanking()));
 }
