@@ -52,10 +52,7 @@ protected:
     void SetUp() override
     {
         mMessages = ReadFixtureMessages(RealServerPerceptions(GetParam()));
-        if (mMessages.empty())
-        {
-            GTEST_SKIP() << "no captured messages under " << RealServerDir() / GetParam();
-        }
+        ASSERT_FALSE(mMessages.empty()) << "no captured messages under " << RealServerDir() / GetParam();
         SetupField();
     }
 

@@ -45,10 +45,7 @@ bool IsCommand(const std::string& name)
 TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
 {
     const auto perceptions = ReadFixtureMessages(RealServerPerceptions("playon"));
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     constexpr std::size_t kCycles = 250;
     const LoopbackListener listener;
     AgentProcess agent = StartAgent(listener.GetPort());

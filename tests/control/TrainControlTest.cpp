@@ -41,10 +41,7 @@ public:
 TEST_F(NetworkedControlTest, SceneFirstThenInitThenEveryCycleACommand)
 {
     const auto perceptions = Perceptions(5);
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     Connect();
     ASSERT_TRUE(mPeer);
     EXPECT_EQ(Reply(), kScene);
@@ -73,10 +70,7 @@ TEST_F(NetworkedControlTest, SceneFirstThenInitThenEveryCycleACommand)
 TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
 {
     const auto perceptions = Perceptions(2);
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     constexpr float kThinkingMs = 30.0f;
     Connect(kThinkingMs);
     ASSERT_TRUE(mPeer);
@@ -96,10 +90,7 @@ TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
 TEST_F(NetworkedControlTest, FailedReceiveEndsTheLoopAfterTheCycle)
 {
     const auto perceptions = Perceptions(1);
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     Connect();
     ASSERT_TRUE(mPeer);
     Reply();

@@ -11,7 +11,7 @@ const char* const kPerceptionsOfPlayer = "agent_Zarvon3D_1.perceptions.txt";
 
 std::filesystem::path RealServerDir()
 {
-    return std::filesystem::path(ZARVON_SHARED_DIR) / "fixtures" / "real-server";
+    return std::filesystem::path(ZARVON_FIXTURES_DIR) / "real-server";
 }
 
 std::filesystem::path RealServerPerceptions(const std::string& session)

@@ -38,10 +38,7 @@ std::vector<std::string> Names(const PredicateList& predicates)
 
 TEST(SexpParserFixtureTest, ParsesEveryRealMessage)
 {
-    if (!std::filesystem::is_directory(RealServerDir()))
-    {
-        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
-    }
+    ASSERT_TRUE(std::filesystem::is_directory(RealServerDir())) << "real server captures not found at " << RealServerDir();
     SexpParser parser;
     std::size_t messages = 0;
     for (const auto& file : RealServerCaptureFiles())
@@ -69,10 +66,7 @@ TEST(SexpParserFixtureTest, ParsesEveryRealMessage)
 TEST(SexpParserFixtureTest, BuildsPredicatesOfARealMessage)
 {
     const std::string message = FirstPerception();
-    if (message.empty())
-    {
-        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
-    }
+    ASSERT_FALSE(message.empty()) << "real server captures not found at " << RealServerDir();
     auto predicates = SexpParser().Parse(message);
     ASSERT_NE(predicates, nullptr);
     const std::vector<std::string> names = Names(*predicates);
@@ -94,10 +88,7 @@ TEST(SexpParserFixtureTest, BuildsPredicatesOfARealMessage)
 TEST(SexpParserMalformedTest, EveryTruncationIsRefusedOrWhole)
 {
     const std::string message = FirstPerception();
-    if (message.empty())
-    {
-        GTEST_SKIP() << "real server captures not found at " << RealServerDir();
-    }
+    ASSERT_FALSE(message.empty()) << "real server captures not found at " << RealServerDir();
     SexpParser parser;
     int depth = 0;
     std::size_t complete = 0;

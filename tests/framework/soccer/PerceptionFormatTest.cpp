@@ -84,10 +84,7 @@ TEST_F(PerceptionFormatTest, InProcessPerceptionHasTheStructureOfTheServersMessa
 {
     const std::filesystem::path file = RealServerPerceptions("single-realtime");
     const std::vector<std::string> lines = ReadFixtureMessages(file);
-    if (lines.empty())
-    {
-        GTEST_SKIP() << "real server messages not found at " << file;
-    }
+    ASSERT_FALSE(lines.empty()) << "real server messages not found at " << file;
     Structure real;
     for (const std::string& line : lines)
     {

@@ -38,10 +38,7 @@ protected:
 TEST_F(ThreePlayerClockTest, ProcessorTimeSinceTheSendCountsAndBlockingDoesNot)
 {
     const auto perceptions = Perceptions(4);
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     ASSERT_NO_FATAL_FAILURE(PlayTwoCycles(perceptions));
 
     // the think time is used up before the message comes: no wait
@@ -66,10 +63,7 @@ TEST_F(ThreePlayerClockTest, ProcessorTimeSinceTheSendCountsAndBlockingDoesNot)
 TEST_F(ThreePlayerClockTest, FailedReceiveKeepsTheClockAndFailedSendRestartsIt)
 {
     const auto perceptions = Perceptions(2);
-    if (perceptions.empty())
-    {
-        GTEST_SKIP() << "the recorded server messages are absent";
-    }
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     ASSERT_NO_FATAL_FAILURE(PlayTwoCycles(perceptions));
 
     BurnProcessorTime(kThinkingMs);
