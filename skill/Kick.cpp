@@ -58,8 +58,6 @@ void Kick::Start(const std::any& param)
     mFinished = false;
     mPhase = kWait;
     mAlternative = std::abs(*kind) == 2;
-    // a stop request belongs to the kick it was made to
-    mStopRequest = false;
     mPhaseCycles = 0;
     mLastPhase = kWait;
 }
@@ -148,9 +146,7 @@ bool Kick::AdvancePhase(float lateral)
         }
         return false;
     case kRecover:
-        // the strike is over: a stop request ends the kick without waiting for the calm
-        if (mStopRequest ||
-            (std::fabs(a[14]) < 0.5f && std::fabs(a[13]) < 0.5f && mWM->IsGyroBelow(0.5f)))
+        if (std::fabs(a[14]) < 0.5f && std::fabs(a[13]) < 0.5f && mWM->IsGyroBelow(0.5f))
         {
             mFinished = true;
         }

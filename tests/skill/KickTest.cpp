@@ -257,21 +257,26 @@ TEST_F(KickTest, PhaseHeldTooLongMovesOn)
     EXPECT_TRUE(kick->IsFinished()) << "a body that never calms ends the kick at the limit";
 }
 
-TEST_F(KickTest, StopRequestEndsTheKickOnceTheStrikeIsOver)
+// A kick once started is not cut short: only the phase conditions end it.
+TEST_F(KickTest, StopRequestDoesNotShortenTheKick)
 {
     BodyState shaking = Ready();
     shaking.gyro = salt::Vector3f(5.0f, 0.0f, 0.0f);
-    kick->Start(std::any(1));
-    RunUntil(Kick::kShift, Ready());
     kick->RequestStop();
+    kick->Start(std::any(1));
+    EXPECT_TRUE(kick->IsStopRequested()) << "only the walk to a target clears the request";
+    RunUntil(Kick::kShift, Ready());
     Cycle(*kick, Ready().Joint(13, -10.0f).Joint(18, -105.0f));
-    EXPECT_EQ(Kick::kSwing, kick->GetPhase()) << "the swing is not cut short";
+    EXPECT_EQ(Kick::kSwing, kick->GetPhase());
     Cycle(*kick, Ready().Joint(16, 90.0f));
     Cycle(*kick, shaking.Joint(14, -13.0f).Joint(16, 56.0f));
-    EXPECT_EQ(Kick::kRecover, kick->GetPhase());
-    EXPECT_TRUE(kick->IsFinished()) << "no wait for the calm";
-
-    kick->Start(std::any(1));
-    EXPECT_FALSE(kick->IsStopRequested()) << "a new kick starts without the old request";
+    ASSERT_EQ(Kick::kRecover, kick->GetPhase());
+    for (int i = 0; i < 10; ++i)
+    {
+        Cycle(*kick, shaking);
+    }
+    EXPECT_FALSE(kick->IsFinished()) << "the kick waits for the calm";
+    Cycle(*kick, Ready());
+    EXPECT_TRUE(kick->IsFinished());
 }
 } // namespace
