@@ -184,6 +184,63 @@ TEST_F(KickTest, SwingWithoutInverseKinematicsRetractsInsteadOfStriking)
     EXPECT_NE(100.0f, CommandedVelocity(command, "rle4"));
 }
 
+/** A target of the kicking leg, written for the right leg; a roll's target turns
+ *  its sign with the side. */
+struct LegTarget
+{
+    int joint;
+    float target;
+    bool roll;
+};
+
+/** The command of a right-leg joint (mirrored: of its left twin) for its target
+ *  with limit 100, from where the body holds it. */
+void ExpectDrivenTo(const std::string& command, const BodyState& body, const LegTarget& t, int sign)
+{
+    const int joint = sign > 0 ? t.joint : t.joint - 1;
+    const std::string effector = (sign > 0 ? "rle" : "lle") + std::to_string((t.joint - 10) / 2);
+    const auto held = body.joints.find(joint);
+    const float current = held == body.joints.end() ? 0.0f : held->second;
+    const float target = t.roll ? t.target * static_cast<float>(sign) : t.target;
+    EXPECT_NEAR(CalculateVel(current, target, 100.0f), CommandedVelocity(command, effector), 0.001f) << effector;
+}
+
+// The wind-up and the swing of the alternative kick are fixed poses of the kicking leg.
+TEST_F(KickTest, AlternativeKickDrivesTheKickingLegToItsFixedPoses)
+{
+    const LegTarget windUp[] = {{12, -5.16f, false}, {14, -39.7f, true}, {16, 55.3f, false},
+                                {18, -8.8f, false},  {20, -37.2f, false}, {22, 15.0f, true}};
+    const LegTarget swing[] = {{12, 0.0f, false},   {14, 25.0f, true},   {16, 75.3f, false},
+                               {18, -30.8f, false}, {20, -27.2f, false}, {22, -10.0f, true}};
+    for (const int sign : {1, -1})
+    {
+        SCOPED_TRACE(sign > 0 ? "right leg" : "left leg");
+        // the shift done and the leg drawn up; the mirrored kick reads the left leg's angles
+        const int roll = sign > 0 ? 13 : 14;
+        const int knee = sign > 0 ? 18 : 17;
+        const int ankle = sign > 0 ? 20 : 19;
+        const BodyState ready = BodyState::Standing().BallAt(0.18f, 0.08f * static_cast<float>(sign));
+        kick->Start(std::any(2 * sign));
+        RunUntil(Kick::kShift, ready);
+
+        const BodyState drawnUp = BodyState(ready).Joint(roll, -10.0f * static_cast<float>(sign)).Joint(knee, -105.0f);
+        std::string command = Cycle(*kick, drawnUp);
+        ASSERT_EQ(Kick::kWindUp, kick->GetPhase());
+        for (const LegTarget& t : windUp)
+        {
+            ExpectDrivenTo(command, drawnUp, t, sign);
+        }
+
+        const BodyState wound = BodyState(drawnUp).Joint(ankle, -31.0f);
+        command = Cycle(*kick, wound);
+        ASSERT_EQ(Kick::kAlternativeSwing, kick->GetPhase());
+        for (const LegTarget& t : swing)
+        {
+            ExpectDrivenTo(command, wound, t, sign);
+        }
+    }
+}
+
 TEST_F(KickTest, AlternativeRetractHoldsPitchJointsWhileTheRollIsOut)
 {
     kick->Start(std::any(2));

@@ -90,16 +90,31 @@ protected:
     std::shared_ptr<Kick> kick;
 };
 
+// Each kick of either foot: the normal kick's swing aims through the ball, the
+// alternative kick's fixed swing sends it shorter and more across.
 TEST_F(KickSimTest, BallAtEitherFootIsKickedForward)
 {
-    for (const int side : {1, -1})
+    struct KickCase
     {
-        SCOPED_TRACE(side > 0 ? "right foot" : "left foot");
+        const char* name;
+        int param;
+        float forward;
+        /** how far sideways, at most, for each metre forward */
+        float across;
+    };
+    const KickCase cases[] = {{"right foot", 1, 1.0f, 0.5f},
+                              {"left foot", -1, 1.0f, 0.5f},
+                              {"right foot, alternative", 2, 0.4f, 1.0f},
+                              {"left foot, alternative", -2, 0.4f, 1.0f}};
+    for (const KickCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         PlaceStanding(kStartX, 0.0f);
         // facing +x, the right foot is at -y
+        const float side = c.param > 0 ? 1.0f : -1.0f;
         const salt::Vector3f ball(kStartX + 0.16f, -side * 0.055f, 0.042f);
         server->DropBall(ball);
-        kick->Start(std::any(side));
+        kick->Start(std::any(c.param));
         bool struck = false;
         Run(*kick, kTenSeconds, [&] {
             struck = struck || kick->GetPhase() == Kick::kRetract;
@@ -113,8 +128,8 @@ TEST_F(KickSimTest, BallAtEitherFootIsKickedForward)
             Idle();
         }
         const salt::Vector3f moved = server->GetBallPos() - ball;
-        EXPECT_GT(moved.x(), 1.0f) << "forward";
-        EXPECT_LT(std::fabs(moved.y()), 0.5f * moved.x()) << "not sideways";
+        EXPECT_GT(moved.x(), c.forward) << "forward";
+        EXPECT_LT(std::fabs(moved.y()), c.across * moved.x()) << "not sideways";
         EXPECT_EQ(FT_UPRIGHT, FallType());
     }
     EXPECT_EQ("", TakeErrors());
