@@ -25,6 +25,51 @@ struct RobotRecord
     bool touchedBall = false;
 };
 
+/** What the referee did to the game in one cycle, besides changing its play mode. */
+struct RefereeCall
+{
+    enum class Kind
+    {
+        /** An indirect free kick against the robot named. */
+        FreeKick,
+        /** The robot named scored, but the goal does not count. */
+        GoalNotCounted,
+        /** The robot named was moved from one place to another. */
+        Moved
+    };
+
+    Kind kind = Kind::Moved;
+    /** The rule that made the call, for a person: "double touch", "centre circle", ... */
+    std::string reason;
+    /** The play mode that a free kick or a goal not counted gave the other team. */
+    std::string playMode;
+    int id = 0;
+    std::string side;
+    int unum = 0;
+    /** A move's torso places (field frame). */
+    salt::Vector3f from;
+    salt::Vector3f to;
+};
+
+/** The call's name, for the log and a person: "free kick", "goal not counted", "moved". */
+inline std::string NameOf(RefereeCall::Kind kind)
+{
+    switch (kind)
+    {
+    case RefereeCall::Kind::FreeKick: return "free kick";
+    case RefereeCall::Kind::GoalNotCounted: return "goal not counted";
+    case RefereeCall::Kind::Moved: break;
+    }
+    return "moved";
+}
+
+/** One line for a person: "free kick, free_kick_right: double touch by left 2". */
+inline std::string Describe(const RefereeCall& call)
+{
+    return NameOf(call.kind) + ", " + call.playMode + ": " + call.reason + " by " + call.side + " " +
+           std::to_string(call.unum);
+}
+
 /** The state of the game after one cycle. */
 struct CycleRecord
 {
@@ -36,6 +81,7 @@ struct CycleRecord
     salt::Vector3f ballPos;
     salt::Vector3f ballVel;
     std::vector<RobotRecord> robots;
+    std::vector<RefereeCall> calls;
 };
 
 } // namespace testserver

@@ -212,6 +212,22 @@ std::vector<int> FieldSimulation::FindBallTouchers(const std::vector<int>& ids) 
     return touchers;
 }
 
+void FieldSimulation::MoveRobot(int id, const salt::Vector3f& torso)
+{
+    const auto robot = GetRobot(id);
+    if (!robot)
+    {
+        return;
+    }
+    const salt::Vector3f shift = torso - robot->torso;
+    for (const auto& body : GetBodies(id))
+    {
+        body->SetPosition(body->GetPosition() + shift);
+        body->SetVelocity(salt::Vector3f());
+        body->SetAngularVelocity(salt::Vector3f());
+    }
+}
+
 std::vector<std::shared_ptr<oxygen::Body>> FieldSimulation::GetBodies(int id) const
 {
     std::vector<std::shared_ptr<oxygen::Body>> bodies;

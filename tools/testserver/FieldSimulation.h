@@ -74,6 +74,9 @@ public:
     std::vector<int> FindBallTouchers(const std::vector<int>& ids) const;
 
     std::optional<Robot> GetRobot(int id) const;
+    /** Moves the robot rigidly, as the referee does, so that its torso lands at torso;
+     *  every part keeps its pose relative to the torso and comes to rest. */
+    void MoveRobot(int id, const salt::Vector3f& torso);
 
 private:
     std::vector<std::shared_ptr<oxygen::Body>> GetBodies(int id) const;

@@ -39,13 +39,24 @@ void GameSummary::Add(const CycleRecord& cycle)
         }
         totals.lastTorso = robot.torso;
     }
+    for (const RefereeCall& call : cycle.calls)
+    {
+        if (call.kind == RefereeCall::Kind::Moved)
+        {
+            ++mRobots[call.id].moved;
+        }
+        else
+        {
+            mAwards.emplace_back(cycle.gameTime, call);
+        }
+    }
 }
 
 void GameSummary::Print(std::ostream& out) const
 {
     out << "game time " << std::fixed << std::setprecision(2) << mTime << " s, " << mPlayMode << ", score "
         << mScoreLeft << ":" << mScoreRight << "\n";
-    out << "  id team             side  unum cycles falls lying(s) walked(m) touches\n";
+    out << "  id team             side  unum cycles falls lying(s) walked(m) touches moved\n";
     for (const auto& [id, robot] : mRobots)
     {
         out << "  " << std::setw(2) << id << " " << std::left << std::setw(16)
@@ -53,7 +64,11 @@ void GameSummary::Print(std::ostream& out) const
             << (robot.side.empty() ? "-" : robot.side) << std::right << " " << std::setw(4) << robot.unum << " "
             << std::setw(6) << robot.cycles << " " << std::setw(5) << robot.falls << " " << std::setw(8)
             << robot.timeLying << " " << std::setw(9) << robot.distance << " " << std::setw(7) << robot.touches
-            << "\n";
+            << " " << std::setw(5) << robot.moved << "\n";
+    }
+    for (const auto& [time, call] : mAwards)
+    {
+        out << "  " << std::setw(7) << time << " s  " << Describe(call) << "\n";
     }
 }
 
@@ -76,10 +91,38 @@ void GameSummary::WriteJson(std::ostream& out) const
         WriteJsonNumber(out, robot.timeLying);
         out << ",\"distance\":";
         WriteJsonNumber(out, robot.distance);
-        out << ",\"touches\":" << robot.touches << "}";
+        out << ",\"touches\":" << robot.touches << ",\"moved\":" << robot.moved << "}";
         first = false;
     }
-    out << "]}";
+    out << "],\"freeKicks\":";
+    WriteAwards(out, RefereeCall::Kind::FreeKick);
+    out << ",\"goalsNotCounted\":";
+    WriteAwards(out, RefereeCall::Kind::GoalNotCounted);
+    out << "}";
+}
+
+void GameSummary::WriteAwards(std::ostream& out, RefereeCall::Kind kind) const
+{
+    out << "[";
+    bool first = true;
+    for (const auto& [time, call] : mAwards)
+    {
+        if (call.kind != kind)
+        {
+            continue;
+        }
+        out << (first ? "" : ",") << "{\"gameTime\":";
+        WriteJsonNumber(out, time);
+        out << ",\"playMode\":";
+        WriteJsonString(out, call.playMode);
+        out << ",\"reason\":";
+        WriteJsonString(out, call.reason);
+        out << ",\"side\":";
+        WriteJsonString(out, call.side);
+        out << ",\"unum\":" << call.unum << "}";
+        first = false;
+    }
+    out << "]";
 }
 
 } // namespace testserver

@@ -6,6 +6,8 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testserver
 {
@@ -27,6 +29,8 @@ public:
         float timeLying = 0.0f;
         float distance = 0.0f;
         int touches = 0;
+        /** Times the referee moved it. */
+        int moved = 0;
         bool fallen = false;
         salt::Vector3f lastTorso;
     };
@@ -41,14 +45,19 @@ public:
     void WriteJson(std::ostream& out) const;
 
     const std::map<int, RobotTotals>& GetRobots() const { return mRobots; }
+    /** The referee's free kicks and goals not counted, with the game time of each. */
+    const std::vector<std::pair<float, RefereeCall>>& GetAwards() const { return mAwards; }
 
 private:
+    void WriteAwards(std::ostream& out, RefereeCall::Kind kind) const;
+
     float mStep;
     float mTime = 0.0f;
     std::string mPlayMode;
     int mScoreLeft = 0;
     int mScoreRight = 0;
     std::map<int, RobotTotals> mRobots;
+    std::vector<std::pair<float, RefereeCall>> mAwards;
 };
 
 } // namespace testserver

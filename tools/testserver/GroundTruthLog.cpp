@@ -54,6 +54,36 @@ void GroundTruthLog::Write(const CycleRecord& cycle)
               << ",\"touch\":" << (robot.touchedBall ? "true" : "false") << "}";
         first = false;
     }
+    mFile << "],\"referee\":[";
+    first = true;
+    for (const RefereeCall& call : cycle.calls)
+    {
+        mFile << (first ? "" : ",") << "{\"call\":";
+        WriteJsonString(mFile, NameOf(call.kind));
+        mFile << ",\"reason\":";
+        WriteJsonString(mFile, call.reason);
+        if (call.kind == RefereeCall::Kind::Moved)
+        {
+            mFile << ",\"robot\":" << call.id;
+        }
+        else
+        {
+            mFile << ",\"playMode\":";
+            WriteJsonString(mFile, call.playMode);
+        }
+        mFile << ",\"side\":";
+        WriteJsonString(mFile, call.side);
+        mFile << ",\"unum\":" << call.unum;
+        if (call.kind == RefereeCall::Kind::Moved)
+        {
+            mFile << ",\"from\":";
+            WriteJsonVector(mFile, call.from);
+            mFile << ",\"to\":";
+            WriteJsonVector(mFile, call.to);
+        }
+        mFile << "}";
+        first = false;
+    }
     mFile << "]}\n";
 }
 

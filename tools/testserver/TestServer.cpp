@@ -43,6 +43,12 @@ std::optional<oxygen::EPlayMode> FindPlayMode(const std::string& name)
     return std::nullopt;
 }
 
+/** "Left" or "Right", as the control commands name the sides. */
+oxygen::ETeamIndex SideOfWord(const std::string& word)
+{
+    return word == "Left" ? oxygen::TI_LEFT : (word == "Right" ? oxygen::TI_RIGHT : oxygen::TI_NONE);
+}
+
 bool ReadVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
 {
     oxygen::Predicate::Iterator iter;
@@ -124,17 +130,9 @@ void TestServer::RunCycle()
         }
     }
     const std::vector<int> touchers = mField.FindBallTouchers(robots);
-    std::vector<oxygen::ETeamIndex> touchSides;
-    for (int id : touchers)
-    {
-        const auto robot = mField.GetRobot(id);
-        if (robot && robot->info)
-        {
-            touchSides.push_back(robot->info->side);
-        }
-    }
-    mReferee.Update(touchSides);
+    mReferee.Update(robots, touchers);
     ReportEntries();
+    ReportCalls();
 
     const CycleRecord record = Record(touchers);
     mSummary.Add(record);
@@ -183,6 +181,17 @@ void TestServer::ReportEntries()
     }
 }
 
+void TestServer::ReportCalls()
+{
+    for (const RefereeCall& call : mReferee.GetCalls())
+    {
+        if (call.kind != RefereeCall::Kind::Moved)
+        {
+            std::cout << Describe(call) << std::endl;
+        }
+    }
+}
+
 CycleRecord TestServer::Record(const std::vector<int>& touchers)
 {
     oxygen::GameStateAspect& gameState = mField.GetGameState();
@@ -216,6 +225,7 @@ CycleRecord TestServer::Record(const std::vector<int>& touchers)
         entry.touchedBall = std::find(touchers.begin(), touchers.end(), id) != touchers.end();
         record.robots.push_back(entry);
     }
+    record.calls = mReferee.GetCalls();
     return record;
 }
 
@@ -457,9 +467,9 @@ void TestServer::HandleControlMessage(const std::string& text)
         {
             mReferee.SetPlayMode(*FindPlayMode(word));
         }
-        else if (command.GetName() == "kickOff" && hasWord && (word == "Left" || word == "Right"))
+        else if (command.GetName() == "kickOff" && hasWord && SideOfWord(word) != oxygen::TI_NONE)
         {
-            mReferee.KickOff(word == "Left" ? oxygen::TI_LEFT : oxygen::TI_RIGHT);
+            mReferee.KickOff(SideOfWord(word));
         }
         else if (command.GetName() == "ball")
         {
@@ -469,9 +479,35 @@ void TestServer::HandleControlMessage(const std::string& text)
             ReadVector(command, "vel", vel);
             mField.PlaceBall(pos, vel);
         }
+        else if (command.GetName() == "agent")
+        {
+            MoveAgent(command);
+        }
         else if (command.GetName() == "killsim")
         {
             mKilled = true;
+        }
+    }
+}
+
+void TestServer::MoveAgent(const oxygen::Predicate& command)
+{
+    int unum = 0;
+    std::string team;
+    salt::Vector3f pos;
+    oxygen::Predicate::Iterator iter;
+    if (!command.FindParameter(iter, "unum") || !oxygen::Predicate::GetValue(iter, unum) ||
+        !command.FindParameter(iter, "team") || !oxygen::Predicate::GetValue(iter, team) ||
+        !ReadVector(command, "pos", pos))
+    {
+        return;
+    }
+    for (const auto& [id, agent] : mAgents)
+    {
+        const auto robot = agent.hasRobot ? mField.GetRobot(id) : std::nullopt;
+        if (robot && robot->info && robot->info->unum == unum && robot->info->side == SideOfWord(team))
+        {
+            mField.MoveRobot(id, pos);
         }
     }
 }

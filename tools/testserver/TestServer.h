@@ -86,6 +86,10 @@ private:
     oxygen::Predicate TakeForSecondTeam(const oxygen::Predicate& init) const;
     CycleRecord Record(const std::vector<int>& touchers);
     void ReportEntries();
+    /** The referee's free kicks and goals not counted, for a person. */
+    void ReportCalls();
+    /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the league's trainer command does. */
+    void MoveAgent(const oxygen::Predicate& command);
     bool DurationPassed() const;
     void Finish();
 

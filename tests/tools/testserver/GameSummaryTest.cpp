@@ -9,6 +9,7 @@ namespace
 
 using testserver::CycleRecord;
 using testserver::GameSummary;
+using testserver::RefereeCall;
 using testserver::RobotRecord;
 
 CycleRecord Cycle(float x, bool fallen, bool touched = false)
@@ -27,7 +28,7 @@ CycleRecord Cycle(float x, bool fallen, bool touched = false)
     return cycle;
 }
 
-TEST(GameSummaryTest, CountsFallsTimeLyingDistanceAndTouches)
+TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesAndFreeKicks)
 {
     GameSummary summary(0.02f);
     summary.Add(Cycle(0.0f, false));
@@ -39,18 +40,39 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceAndTouches)
     summary.Add(Cycle(-5.0f, false));
     summary.Add(Cycle(-4.9f, true, true));
 
+    // the referee moves it twice and gives a free kick against it
+    CycleRecord moved = Cycle(-4.9f, true);
+    RefereeCall move;
+    move.id = 1;
+    moved.calls = {move, move};
+    summary.Add(moved);
+    CycleRecord foul = Cycle(-4.9f, true);
+    foul.gameTime = 12.5f;
+    RefereeCall freeKick;
+    freeKick.kind = RefereeCall::Kind::FreeKick;
+    freeKick.reason = "double touch";
+    freeKick.playMode = "free_kick_right";
+    freeKick.id = 1;
+    freeKick.side = "left";
+    freeKick.unum = 1;
+    foul.calls = {freeKick};
+    summary.Add(foul);
+
     const auto& robot = summary.GetRobots().at(1);
-    EXPECT_EQ(robot.cycles, 7);
+    EXPECT_EQ(robot.cycles, 9);
     EXPECT_EQ(robot.falls, 2);
-    EXPECT_NEAR(robot.timeLying, 0.06f, 1e-5f);
+    EXPECT_NEAR(robot.timeLying, 0.1f, 1e-5f);
     EXPECT_NEAR(robot.distance, 0.3f, 1e-5f);
     EXPECT_EQ(robot.touches, 2);
+    EXPECT_EQ(robot.moved, 2);
 
     std::ostringstream json;
     summary.WriteJson(json);
-    EXPECT_EQ(json.str(), "{\"gameTime\":0.000,\"playMode\":\"PlayOn\",\"goals\":[0,0],\"robots\":[{\"id\":1,"
-                          "\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":7,\"falls\":2,"
-                          "\"timeLying\":0.060,\"distance\":0.300,\"touches\":2}]}");
+    EXPECT_EQ(json.str(), "{\"gameTime\":12.500,\"playMode\":\"PlayOn\",\"goals\":[0,0],\"robots\":[{\"id\":1,"
+                          "\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":9,\"falls\":2,"
+                          "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"moved\":2}],"
+                          "\"freeKicks\":[{\"gameTime\":12.500,\"playMode\":\"free_kick_right\",\"reason\":"
+                          "\"double touch\",\"side\":\"left\",\"unum\":1}],\"goalsNotCounted\":[]}");
 }
 
 } // namespace

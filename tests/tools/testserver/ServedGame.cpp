@@ -1,5 +1,6 @@
 #include "ServedGame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -9,8 +10,10 @@
 
 void ServedGame::Start(std::vector<std::string> options)
 {
-    logFile = ::testing::TempDir() + "testserver_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // a parameterised test's name holds a slash
+    std::replace(name.begin(), name.end(), '/', '_');
+    logFile = ::testing::TempDir() + "testserver_" + std::to_string(getpid()) + "_" + name + ".jsonl";
     options.insert(options.end(), {"--log", logFile});
     server = std::make_unique<ServerProcess>(options);
     ASSERT_TRUE(server->IsRunning()) << server->GetOutput();

@@ -134,8 +134,10 @@ TEST_F(TestServerProtocolTest, BeamWorksInTheOwnTeamFrameBeforeKickOffOnly)
     EXPECT_NEAR(robots["left 1"].x, -5.0f, 0.3f);
     EXPECT_NEAR(robots["left 1"].y, 2.0f, 0.3f);
     EXPECT_NEAR(robots["left 1"].heading, 0.0f, 15.0f) << "up to 10 degrees of beam noise";
-    // the right team's frame is the field turned by half a turn
-    EXPECT_NEAR(robots["right 1"].x, 0.0f, 0.3f);
+    // the right team's frame is the field turned by half a turn; one that the
+    // beam's noise put across the centre line the referee moves back into its half
+    EXPECT_GE(robots["right 1"].x, -0.1f);
+    EXPECT_LE(robots["right 1"].x, 0.5f);
     EXPECT_NEAR(robots["right 1"].y, -10.0f, 0.3f);
     EXPECT_NEAR(std::fabs(robots["right 1"].heading), 90.0f, 15.0f);
 }
