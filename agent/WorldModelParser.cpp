@@ -14,6 +14,9 @@ using zeitgeist::ParameterList;
 namespace
 {
 const std::string kPlayerName = "P";
+/** A field line, "(L (pol ...) (pol ...))": the league's server reports some twenty
+ *  in every See, and the world model has no use for them. */
+const std::string kFieldLineName = "L";
 
 /** The value after key in list, when the key is there and its value readable. */
 template <class T> bool ReadKeyValue(const ParameterList& list, std::string_view key, T& out)
@@ -246,7 +249,7 @@ void WorldModel::ParseSee(const Predicate& predicate)
         const ParameterList* object = params.GetList(pos);
         std::string name;
         Predicate::Iterator pol;
-        if (object == nullptr || !Predicate::GetValue(Predicate::Iterator(*object), name) ||
+        if (object == nullptr || !Predicate::GetValue(Predicate::Iterator(*object), name) || name == kFieldLineName ||
             !FindSeenPol(name, *object, pol))
         {
             continue;

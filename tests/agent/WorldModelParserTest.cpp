@@ -202,18 +202,20 @@ TEST_F(WorldModelTest, PlayerWithoutPolOfItsOwnIsPlacedAtItsFirstReportedPart)
     EXPECT_FLOAT_EQ(0.19f, static_cast<float>(mWM->GetVisionSense(VO_TEAMMATE1).distance));
 }
 
-TEST_F(WorldModelTest, NamesOutsideTheTableAreLogged)
+TEST_F(WorldModelTest, NamesOutsideTheTableAreLoggedButFieldLinesAreSkippedQuietly)
 {
-    std::string see = "(See (P (team Zarvon3D) (id 12) (pol 1 0 0)) (L (pol 1 2 3) (pol 4 5 6))";
+    std::string see = "(See (P (team Zarvon3D) (id 12) (pol 1 0 0)) (L (pol 1 2 3) (pol 4 5 6)) (X (pol 3 0 0))";
     for (int n = 1; n <= 12; ++n)
     {
         see += " (P (team Opp) (pol 2 0 0))";
     }
-    mWM->Update(see + ")");
+    mWM->Update(see + " (LL (pol 4 0 0)))");
     const std::string errors = TakeErrors();
     EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: TEAMMATE12\n"));
-    EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: L\n"));
+    EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: X\n"));
+    EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: LL\n"));
     EXPECT_THAT(errors, HasSubstr("(WorldModel) unknown object name: OPPONENT12\n"));
+    EXPECT_THAT(errors, Not(HasSubstr("unknown object name: L\n")));
     EXPECT_EQ(2.0, mWM->GetVisionSense(30).distance);
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace
 {
@@ -147,18 +148,21 @@ TEST_P(WorldModelRealServerTest, EveryMessageIsReadAsItIsWritten)
     EXPECT_EQ(static_cast<int>(mMessages.size()) - 1, mWM->GetCycleCount());
 }
 
-TEST_P(WorldModelRealServerTest, OnlyFieldLinesAreUnknownObjects)
+TEST_P(WorldModelRealServerTest, EveryMessageParsesWithoutAnErrorLine)
 {
+    // the log's errors, and the hear parser's complaints on standard error
+    testing::internal::CaptureStderr();
     for (const std::string& message : mMessages)
     {
         mWM->Update(message);
     }
-    const std::string errors = TakeErrors();
-    EXPECT_THAT(errors, Not(::testing::HasSubstr("unknown joint")));
-    const std::regex unknown(R"(unknown object name: (\S*))");
-    for (std::sregex_iterator it(errors.begin(), errors.end(), unknown), end; it != end; ++it)
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // the time-step check speaks of the clock, not of the parse: the first message
+    // jumps from 0, and the recorded clock skips now and then
+    std::istringstream errors(TakeErrors());
+    for (std::string line; std::getline(errors, line);)
     {
-        EXPECT_EQ("L", (*it)[1]);
+        EXPECT_THAT(line, ::testing::StartsWith("(Time Jump) "));
     }
 }
 
