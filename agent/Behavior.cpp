@@ -24,6 +24,9 @@ constexpr float kHeadTiltTarget = 9.0f;
 constexpr float kHeadMaxVel = 100.0f;
 constexpr int kAxisX = 0;
 constexpr int kAxisY = 1;
+/** Ends every answer, the init message's too: a server in sync mode waits for it
+ *  each cycle before it steps on; one in real time ignores it. */
+const std::string kSyncCommand = "(syn)";
 } // namespace
 
 Behavior::Behavior() = default;
@@ -66,15 +69,18 @@ std::string Behavior::Think(const std::string& perception)
     if (mThinkCount == 1)
     {
         InitMessage();
-        return mCommand;
     }
-    Decide();
-    ReleaseActionAfterBeam();
-    CheckFall();
-    TakeNextActionWhenFinished();
-    ChangeAction();
-    RunAction();
-    MoveHead();
+    else
+    {
+        Decide();
+        ReleaseActionAfterBeam();
+        CheckFall();
+        TakeNextActionWhenFinished();
+        ChangeAction();
+        RunAction();
+        MoveHead();
+    }
+    mCommand += kSyncCommand;
     return mCommand;
 }
 

@@ -45,7 +45,7 @@ public:
     void OnUnlink() override;
 
     /** One cycle: the perception text in, the command text out. The first cycle's
-     *  command is the init message alone. */
+     *  command is the init message; every command ends with "(syn)". */
     std::string Think(const std::string& perception);
     /** Runs the current action for one cycle, resolving its node first when needed. */
     void RunAction();

@@ -13,6 +13,8 @@ namespace
 {
 const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
 const std::string kHeadAtRest = "(he1 0)(he2 1.5708)";
+/** The end of every answer, the init message's too. */
+const std::string kSync = "(syn)";
 const char* const kUnknownChallenge = "(Think) Unknown challenge type!\n";
 
 std::string RestingJoints()
@@ -91,8 +93,8 @@ TEST_F(BehaviorTest, FirstCycleIsTheInitMessageAloneYetTheMessageIsRead)
     perception.unum = 2;
     perception.side = "left";
     perception.playMode = "PlayOn";
-    EXPECT_EQ(Think(perception), kInit);
-    EXPECT_EQ(mBehavior->GetCmdMsg(), kInit);
+    EXPECT_EQ(Think(perception), kInit + kSync);
+    EXPECT_EQ(mBehavior->GetCmdMsg(), kInit + kSync);
     EXPECT_EQ(mWM->GetUnum(), 2);
     EXPECT_EQ(mWM->GetPlayMode(), PM_PLAY_ON);
     EXPECT_EQ(mWM->GetCycleCount(), 0);
@@ -109,7 +111,7 @@ TEST_F(BehaviorTest, SecondCycleWithoutGameStateBeamsToTheFormation)
 {
     CreateAgent();
     ThinkFirst();
-    EXPECT_EQ(Think(Upright()), "(beam 0 0 0)" + RestingJoints() + kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), "(beam 0 0 0)" + RestingJoints() + kHeadAtRest + kSync);
     EXPECT_EQ(mBehavior->GetNextActionName(), WalkToActionName);
     EXPECT_EQ(Skill(WalkToActionName).starts, 1);
     const auto param = std::any_cast<WalkToParam>(Skill(WalkToActionName).lastStart);
@@ -123,8 +125,8 @@ TEST_F(BehaviorTest, SecondCycleWithoutGameStateBeamsToTheFormation)
 
 TEST_F(ThinkCycleTest, UnknownChallengeTakesNoDecisionAndSaysSoEachCycle)
 {
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
     EXPECT_EQ(mBehavior->GetNextActionName(), "");
     EXPECT_EQ(TakeErrors(), "(Behavior) ERROR:  not found\n(Behavior) ERROR:  not found\n");
     EXPECT_EQ(TakeStdout(), std::string(kUnknownChallenge) + kUnknownChallenge);
@@ -132,21 +134,21 @@ TEST_F(ThinkCycleTest, UnknownChallengeTakesNoDecisionAndSaysSoEachCycle)
 
 TEST_F(ThinkCycleTest, HeadIsDrivenStraightAndTiltedDown)
 {
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
     Perception turned;
     turned.headPan = 10.0f;
     turned.headTilt = 9.0f;
-    EXPECT_EQ(Think(turned), "(he1 -1.74533)(he2 0)");
+    EXPECT_EQ(Think(turned), "(he1 -1.74533)(he2 0)" + kSync);
     turned.headPan = -200.0f;
     turned.headTilt = 150.0f;
-    EXPECT_EQ(Think(turned), "(he1 -17.4533)(he2 -17.4533)");
+    EXPECT_EQ(Think(turned), "(he1 -17.4533)(he2 -17.4533)" + kSync);
 }
 
 TEST_F(ThinkCycleTest, ActionNameWithoutNodeIsLoggedEachCycleAndTheHeadStillMoves)
 {
     Choose(TurnActionName);
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
     EXPECT_EQ(TakeErrors(), "(Behavior) ERROR: turn not found\n(Behavior) ERROR: turn not found\n");
     EXPECT_EQ(mBehavior->GetCurrentAction(), nullptr);
 }
@@ -154,7 +156,7 @@ TEST_F(ThinkCycleTest, ActionNameWithoutNodeIsLoggedEachCycleAndTheHeadStillMove
 TEST_F(ThinkCycleTest, ChosenActionStartsOnceWithItsParameterAndRunsEachCycle)
 {
     Choose(BlockActionName, 0.25f);
-    EXPECT_EQ(Think(Upright()), RestingJoints() + kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), RestingJoints() + kHeadAtRest + kSync);
     Think(Upright());
     Think(Upright());
     EXPECT_EQ(Skill(BlockActionName).starts, 1);
@@ -260,7 +262,7 @@ TEST_F(ThinkCycleTest, ResetActionReleasesTheActionAndForgetsTheNextName)
     EXPECT_EQ(mBehavior->GetNextActionName(), "");
     EXPECT_EQ(mBehavior->GetCurrentActionName(), WalkToActionName);
     TakeErrors();
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
     EXPECT_EQ(TakeErrors(), "(Behavior) ERROR:  not found\n");
     EXPECT_EQ(Skill(WalkToActionName).starts, 1);
 }
@@ -271,7 +273,7 @@ TEST_F(ThinkCycleTest, CommandTextOfTheScriptLastsOnlyUntilTheNextCycle)
     EXPECT_EQ(std::get<std::string>(CallScript("getCmdMsg", Args(1, 2))), text);
     EXPECT_EQ(CallScript("setCmdMsg", Args("(beam 1 1 0)")), zeitgeist::ScriptValue(true));
     EXPECT_EQ(mBehavior->GetCmdMsg(), "(beam 1 1 0)");
-    EXPECT_EQ(Think(Upright()), kHeadAtRest);
+    EXPECT_EQ(Think(Upright()), kHeadAtRest + kSync);
 }
 
 TEST_F(ThinkCycleTest, ScriptFunctionsRefuseWrongArgumentsAndChangeNothing)

@@ -17,10 +17,12 @@ namespace
 
 const std::string kScene = "(scene rsg/agent/nao/nao.rsg)";
 const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
+/** Ends every answer, so that a server in sync mode steps on. */
+const std::string kSync = "(syn)";
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kReplyTimeoutMs = 5000;
 constexpr int kEndTimeoutMs = 20000;
-/** Commands the agent may send: joints, head, beam and init. */
+/** Commands the agent may send before the sync: joints, head, beam and init. */
 const std::vector<std::string> kCommandNames = {"he1", "he2", "lae1", "lae2", "lae3", "lae4", "rae1", "rae2",
                                                  "rae3", "rae4", "lle1", "lle2", "lle3", "lle4", "lle5", "lle6",
                                                  "rle1", "rle2", "rle3", "rle4", "rle5", "rle6", "beam", "init"};
@@ -68,6 +70,11 @@ TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
             continue;
         }
         ++answered;
+        // once, at the very end
+        ASSERT_GE(message.size(), kSync.size()) << message;
+        EXPECT_EQ(message.substr(message.size() - kSync.size()), kSync) << message;
+        message.resize(message.size() - kSync.size());
+        EXPECT_EQ(message.find(kSync), std::string::npos) << message;
         if (i == 0)
         {
             EXPECT_EQ(message, kInit);
@@ -89,6 +96,8 @@ TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
     EXPECT_EQ(outcome.status, 0) << agent.Errors();
     EXPECT_NE(agent.Output().find("closed the connection"), std::string::npos) << agent.Output();
     EXPECT_EQ(agent.Output().find("message ("), std::string::npos) << "the message trace stays off the terminal";
+    // the recorded See messages hold field lines, which are no unknown objects
+    EXPECT_EQ(agent.Errors().find("(WorldModel)"), std::string::npos) << agent.Errors();
 }
 
 TEST(ZarvonProgramTest, UnreachableServerEndsWithAFailureNamingIt)

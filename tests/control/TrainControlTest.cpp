@@ -26,7 +26,8 @@ namespace
 {
 
 const std::string kScene = "(scene rsg/agent/nao/nao.rsg)";
-const std::string kInit = "(init (unum 0)(teamname Zarvon3D))";
+/** The init message, ended as every answer is. */
+const std::string kInit = "(init (unum 0)(teamname Zarvon3D))(syn)";
 
 /** Counts its steps. */
 class CountingTrain : public TrainSystem
