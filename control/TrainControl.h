@@ -26,7 +26,8 @@ class TrainServer;
  * time and sends the command text. In-process debug mode (no network node):
  * realises the last command text on the in-process robot at cycle start,
  * thinks on the perception generated at the last cycle end, and steps the
- * training server. In both modes the robot is imported into the in-process scene.
+ * training server. In both modes the robot is imported into the in-process scene;
+ * its physics is stepped only in debug mode.
  */
 class TrainControl : public oxygen::SimControlNode
 {
@@ -45,6 +46,9 @@ public:
     void SenseAgent() override;
     void ActAgent() override;
     void EndCycle() override;
+    /** Only in debug mode: networked, the robot plays on the server, and the
+     *  in-process one only lends the world model its joint anchors. */
+    bool UsesPhysics() const override { return IsDebugMode(); }
 
     int GetPlayerId() const { return mPlayerId; }
 

@@ -20,6 +20,10 @@ public:
     virtual void SenseAgent() {}
     virtual void ActAgent() {}
     virtual void EndCycle() {}
+    /** Whether the node's agents live in the in-process physics. The loop steps the
+     *  physics only for such a node (or when it has no control node at all): an
+     *  agent that plays over the network moves nothing in-process. */
+    virtual bool UsesPhysics() const { return true; }
 
     float GetTime() const { return mTime; }
     void SetTime(float time) { mTime = time; }

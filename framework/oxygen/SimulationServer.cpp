@@ -89,6 +89,23 @@ template <class Event> void SimulationServer::Dispatch(Event event)
     }
 }
 
+bool SimulationServer::IsPhysicsUsed() const
+{
+    bool controlled = false;
+    for (const auto& child : GetChildren())
+    {
+        if (const auto node = std::dynamic_pointer_cast<SimControlNode>(child))
+        {
+            if (node->UsesPhysics())
+            {
+                return true;
+            }
+            controlled = true;
+        }
+    }
+    return !controlled;
+}
+
 void SimulationServer::Init()
 {
     Dispatch([](SimControlNode& node) { node.InitSimulation(); });
@@ -109,7 +126,7 @@ void SimulationServer::Cycle()
         const float step = node.GetStep() > 0.0f ? node.GetStep() : mSimStep;
         node.SetTime(mSimTime + step);
     });
-    if (mPhysicsStep)
+    if (mPhysicsStep && IsPhysicsUsed())
     {
         mPhysicsStep(mSimStep);
     }

@@ -43,7 +43,8 @@ public:
     std::shared_ptr<GameControlServer> GetGameControlServer() const { return mGameControlServer.lock(); }
     void SetGameControlServer(const std::shared_ptr<GameControlServer>& server) { mGameControlServer = server; }
 
-    /** The in-process physics; run once per cycle between act and the advance of time. */
+    /** The in-process physics; run once per cycle between act and the advance of
+     *  time, unless every control node plays elsewhere (SimControlNode::UsesPhysics). */
     void SetPhysicsStep(PhysicsStep step) { mPhysicsStep = std::move(step); }
 
     /** Runs the loop until quit is requested or SIGINT arrives. */
@@ -57,6 +58,8 @@ public:
 
 private:
     template <class Event> void Dispatch(Event event);
+    /** True without control nodes, or when one of them uses the in-process physics. */
+    bool IsPhysicsUsed() const;
 
     float mSimStep = 0.02f;
     float mSimTime = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "agent/Behavior.h"
 #include "agent/WorldModel.h"
+#include "oxygen/Scene.h"
 #include "oxygen/SexpParser.h"
 #include "trainserver/TrainServer.h"
 #include "trainserver/TrainSystem.h"
@@ -28,6 +29,13 @@ namespace
 const std::string kScene = "(scene rsg/agent/nao/nao.rsg)";
 /** The init message, ended as every answer is. */
 const std::string kInit = "(init (unum 0)(teamname Zarvon3D))(syn)";
+
+/** The in-process physics time: the sum of the steps taken so far. */
+double PhysicsTime(zeitgeist::Core& core)
+{
+    const auto scene = std::dynamic_pointer_cast<oxygen::Scene>(core.Get("/usr/scene"));
+    return scene ? scene->GetPhysicsTime() : -1.0;
+}
 
 /** Counts its steps. */
 class CountingTrain : public TrainSystem
@@ -66,6 +74,29 @@ TEST_F(NetworkedControlTest, SceneFirstThenInitThenEveryCycleACommand)
     EXPECT_FALSE(mSimulation->WantsToQuit());
     EXPECT_GT(World()->GetSimTime(), 0.0f);
     EXPECT_EQ(mNormal.str().find("Debug Mode"), std::string::npos);
+}
+
+// The server plays the robot: the in-process one only lends the world model its
+// joint anchors, and its physics is left still.
+TEST_F(NetworkedControlTest, InProcessRobotIsImportedButNotSimulated)
+{
+    const auto perceptions = Perceptions(4);
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
+    Connect();
+    ASSERT_TRUE(mPeer);
+    Reply();
+    auto trainServer = std::dynamic_pointer_cast<TrainServer>(mApp.GetCore()->Get(TrainServer::kNodePath));
+    ASSERT_TRUE(trainServer);
+    const salt::Vector3f imported = trainServer->GetRobotPartPos(RPI_BODY);
+    for (const auto& perception : perceptions)
+    {
+        ASSERT_TRUE(mPeer->Send(perception));
+        Cycle();
+        Reply();
+    }
+    EXPECT_EQ(PhysicsTime(*mApp.GetCore()), 0.0);
+    EXPECT_EQ(trainServer->GetRobotPartPos(RPI_BODY), imported) << "nothing moved it";
+    EXPECT_FLOAT_EQ(mSimulation->GetTime(), 0.08f) << "the loop's clock runs";
 }
 
 TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
@@ -163,6 +194,7 @@ TEST_F(ControlNodeTest, WithoutNetworkNodeTheAgentPlaysInProcess)
     Cycle();
     EXPECT_GT(World()->GetSimTime(), 0.0f) << "later cycles think on the generated perception";
     EXPECT_EQ(train->steps, 3) << "one training step per cycle";
+    EXPECT_NEAR(PhysicsTime(*mApp.GetCore()), 0.06, 1e-6) << "one physics step per cycle";
     EXPECT_FALSE(mSimulation->WantsToQuit());
 }
 

@@ -28,7 +28,10 @@ public:
     void ActAgent() override { Record("act"); }
     void EndCycle() override { Record("end"); }
 
+    bool UsesPhysics() const override { return usesPhysics; }
+
     std::function<void()> onAct;
+    bool usesPhysics = true;
 
 private:
     void Record(const std::string& event)
@@ -89,6 +92,33 @@ TEST_F(SimulationServerTest, DeliversEachEventToAllNodesInChildOrder)
     EXPECT_EQ(physicsSteps, 1);
     EXPECT_EQ(mServer->GetCycle(), 1);
     EXPECT_FLOAT_EQ(mServer->GetTime(), 0.02f);
+}
+
+TEST_F(SimulationServerTest, PhysicsIsSteppedUnlessEveryControlNodePlaysElsewhere)
+{
+    const struct
+    {
+        std::vector<bool> nodesUsingPhysics;
+        bool stepped;
+    } cases[] = {{{}, true}, {{true}, true}, {{false}, false}, {{false, true}, true}, {{false, false}, false}};
+    for (const auto& c : cases)
+    {
+        const auto previous = mServer->GetChildren();
+        for (const auto& child : previous)
+        {
+            mServer->RemoveChildReference(child);
+        }
+        for (std::size_t i = 0; i < c.nodesUsingPhysics.size(); ++i)
+        {
+            AddNode("n" + std::to_string(i))->usesPhysics = c.nodesUsingPhysics[i];
+        }
+        int physicsSteps = 0;
+        mServer->SetPhysicsStep([&](float) { ++physicsSteps; });
+        const float before = mServer->GetTime();
+        mServer->Cycle();
+        EXPECT_EQ(physicsSteps, c.stepped ? 1 : 0) << c.nodesUsingPhysics.size() << " nodes";
+        EXPECT_FLOAT_EQ(mServer->GetTime(), before + 0.02f) << "the clock runs either way";
+    }
 }
 
 TEST_F(SimulationServerTest, NodeTimeFollowsActAndNodesAheadAreSkipped)
