@@ -3,6 +3,7 @@
 #include "agent/ObjectNameTable.h"
 #include "utils/NormalizeAngle.h"
 #include "utils/RequiredLink.h"
+#include "utils/RigidFit.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 
@@ -156,9 +157,16 @@ void WorldModel::RotateGyroIntoField()
 {
     if (mGyroInSensorFrame)
     {
-        mGyroAngularVel = mRobotPartMatrixMap[RPI_BODY].Rotate(mGyroAngularVel);
+        const salt::Vector3f turned = mRobotPartMatrixMap[RPI_BODY].Rotate(mGyroAngularVel);
+        // rates too large to turn into the field frame are dropped, as an
+        // unreadable reading is: the last ones stay
+        if (IsFinite(turned))
+        {
+            mFieldGyroAngularVel = turned;
+        }
         mGyroInSensorFrame = false;
     }
+    mGyroAngularVel = mFieldGyroAngularVel;
 }
 
 void WorldModel::CheckTimeStep()

@@ -238,7 +238,11 @@ private:
     salt::Vector3f mRFCenter;
     salt::Vector3f mLFForce;
     salt::Vector3f mRFForce;
+    /** The gyro rates: while a message is read those it brings, in the torso
+     *  frame; after the update those of mFieldGyroAngularVel. */
     salt::Vector3f mGyroAngularVel;
+    /** The latest rates that turned into the field frame. */
+    salt::Vector3f mFieldGyroAngularVel;
     /** Whether this cycle's message brought gyro rates (still in the torso frame). */
     bool mGyroInSensorFrame = false;
     PoseSource mPoseSource = PoseSource::Gyro;

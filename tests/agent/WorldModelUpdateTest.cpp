@@ -116,6 +116,12 @@ TEST_F(WorldModelTest, GyroRatesAreTurnedIntoTheFieldOnlyWhenNew)
     // an unreadable sensor name brings no rates
     mWM->Update(view + "(GYR (rt 9 9 9))");
     EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 1, 5), 1e-4));
+    // rates that overflow when turned into the field are dropped as unreadable ones are
+    const std::string turned = FullView(PoseOf(salt::Vector3f(0, 0, 0.4f), 45.0f));
+    mWM->Update(turned + "(GYR (n torso) (rt 3.4e38 3.4e38 0))");
+    EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 1, 5), 1e-4));
+    mWM->Update(turned + "(GYR (n torso) (rt 0 0 7))");
+    EXPECT_THAT(mWM->GetGyroAngularVel(), VectorNear(salt::Vector3f(0, 0, 7), 1e-4));
 }
 
 class WorldModelPoseChainTest : public WorldModelTest
