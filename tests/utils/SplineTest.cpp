@@ -9,6 +9,8 @@ namespace
 {
 
 const float kNatural = 1e30f;
+/** The largest slope that still clamps an end. */
+const float kLargestClampedSlope = 9.9e29f;
 
 /** A spline through (0, 0) and (1, 1) with the given end slopes, solved. */
 void SetUnitStep(Spline& spline, float startSlope, float endSlope)
@@ -69,7 +71,7 @@ TEST(SplineTest, SlopeAtTheNaturalBoundIsStillClamped)
     Spline natural;
     SetUnitStep(natural, kNatural, 0.0f);
     Spline clamped;
-    SetUnitStep(clamped, Spline::kNaturalSlope, 0.0f);
+    SetUnitStep(clamped, kLargestClampedSlope, 0.0f);
     EXPECT_EQ(natural.GetYGivenX(0.0f, 2), 0.0f);
     // a slope of 9.9e29 at the start bends the curve without bound
     EXPECT_GT(std::fabs(clamped.GetYGivenX(0.0f, 2)), 1e20f);
