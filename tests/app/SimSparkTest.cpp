@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@ namespace
 {
 
 const std::string kAgentPath = "/sys/server/zarvon1/";
+const std::string kClassRoot = "/classes/";
 const std::string kBanner = "-------------------------------------------\n"
                             "-     The RoboCup Simulation 3D League    -\n"
                             "-                                         -\n"
@@ -126,15 +128,10 @@ TEST(SimSparkTest, ClassesAreRegisteredInOrderAndInTheirDirectories)
     auto core = app.GetCore();
     SimSpark::RegisterClasses(*core);
 
-    EXPECT_TRUE(core->Exists("/classes/zarvon/TrainServer"));
-    EXPECT_TRUE(core->Exists("/classes/TrainSystem")) << "TrainSystem lives in the root directory";
-    EXPECT_FALSE(core->Exists("/classes/zarvon/TrainSystem"));
-
-    // the registered classes come in the fixed order
     std::vector<std::string> expected;
-    for (const auto& path : kClassOrder)
+    for (const std::string& path : kClassOrder)
     {
-        if (path.rfind("zarvon/", 0) == 0 && core->GetClass(path))
+        if (path.rfind("zarvon/", 0) == 0)
         {
             expected.push_back(path.substr(7));
         }
@@ -147,10 +144,8 @@ TEST(SimSparkTest, ClassesAreRegisteredInOrderAndInTheirDirectories)
         registered.push_back(child->GetName());
     }
     EXPECT_EQ(registered, expected);
-    for (const char* existing : {"WorldModel", "TrainServer", "Network", "Kinematics"})
-    {
-        EXPECT_TRUE(core->GetClass(std::string("zarvon/") + existing)) << existing;
-    }
+    EXPECT_TRUE(core->Exists("/classes/TrainSystem")) << "TrainSystem lives in the root directory";
+    EXPECT_FALSE(core->Exists("/classes/zarvon/TrainSystem"));
 }
 
 // The one full start-up of this process: a second would build a second control
@@ -166,32 +161,32 @@ TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndMovesTheTraceToTheLogFile)
     EXPECT_EQ(startup.out.rfind(kBanner, 0), 0u);
     auto core = app.GetCore();
 
-    EXPECT_TRUE(std::dynamic_pointer_cast<TrainServer>(core->Get("/sys/server/trainserver")));
-    std::vector<std::string> expected;
-    for (const auto& [name, classPath] : kNodeOrder)
+    // the training server first, then the agent's directory with its nodes in order, each of its class
+    std::vector<std::string> servers;
+    for (const auto& child : std::dynamic_pointer_cast<zeitgeist::Node>(core->Get("/sys/server"))->GetChildren())
     {
-        if (core->GetClass(classPath))
-        {
-            expected.push_back(name);
-        }
+        servers.push_back(child->GetName());
     }
-    std::vector<std::string> created;
+    const auto trainServer = std::find(servers.begin(), servers.end(), "trainserver");
+    EXPECT_LT(trainServer, std::find(servers.begin(), servers.end(), "zarvon1"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TrainServer>(core->Get("/sys/server/trainserver")));
+    std::vector<std::pair<std::string, std::string>> created;
     auto agent = std::dynamic_pointer_cast<zeitgeist::Node>(core->Get("/sys/server/zarvon1"));
     ASSERT_TRUE(agent);
     for (const auto& child : agent->GetChildren())
     {
-        created.push_back(child->GetName());
+        const auto cls = child->GetClass();
+        created.emplace_back(child->GetName(), cls ? cls->GetFullPath().substr(kClassRoot.size()) : "");
     }
-    EXPECT_EQ(created, expected) << "a node whose class is not registered is simply missing";
-    EXPECT_TRUE(std::dynamic_pointer_cast<Network>(core->Get(kAgentPath + "network")));
+    EXPECT_EQ(created, kNodeOrder);
     for (const char* absent : {"action", "walk", "trainsystem"})
     {
         EXPECT_FALSE(core->Exists(kAgentPath + absent)) << absent;
     }
-    if (core->GetClass("zarvon/TrainControl"))
-    {
-        EXPECT_TRUE(core->Exists("/sys/server/simulation/traincontrol1"));
-    }
+    const auto control = core->Get("/sys/server/simulation/traincontrol1");
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(control->GetClass());
+    EXPECT_EQ(control->GetClass()->GetFullPath(), kClassRoot + "zarvon/TrainControl");
 
     // normal-priority text, the message trace among it, now goes to the file only
     CaptureStdout();
