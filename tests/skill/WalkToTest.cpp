@@ -31,19 +31,23 @@ constexpr double kDegToRad = 0.017453292519943295;
 class WalkToProbe : public WalkTo
 {
 public:
+    using WalkTo::AlignStep;
     using WalkTo::IsDecisionDue;
     using WalkTo::RampStep;
     using WalkTo::Decide;
     using WalkTo::mApproach;
     using WalkTo::mDecidedStep;
+    using WalkTo::mFineSteps;
     using WalkTo::mFinished;
     using WalkTo::mForwardStep;
     using WalkTo::mJointVel;
+    using WalkTo::mLeftLegIK;
     using WalkTo::mMode;
     using WalkTo::mPhaseTime;
     using WalkTo::mPlan;
     using WalkTo::mRampCount;
     using WalkTo::mRampDown;
+    using WalkTo::mRightLegIK;
     using WalkTo::mSide;
     using WalkTo::mSideStep;
     using WalkTo::mState;
@@ -76,8 +80,9 @@ protected:
         mCore->Install(mWalk, kAgentPath + WalkToActionName);
     }
 
-    /** One perception: the robot's torso at me with the agent heading (degrees), the ball where given. */
-    void See(const Vector2f& me, float heading, const Vector2f& ball = Vector2f(3, 3))
+    /** One perception: the robot's torso at me with the agent heading (degrees), the ball
+     *  where given, and further predicates such as joint angles. */
+    void See(const Vector2f& me, float heading, const Vector2f& ball = Vector2f(3, 3), const std::string& extra = "")
     {
         SyntheticView view{PoseOf(Vector3f(me.x(), me.y(), 0.35f), heading - 90.0f), 4};
         std::string see = "(See";
@@ -87,7 +92,7 @@ protected:
         }
         see += " " + view.Entry("B", Vector3f(ball.x(), ball.y(), 0.04f));
         mTime += 0.02;
-        mWM->Update("(time (now " + std::to_string(mTime) + "))" + see + ")");
+        mWM->Update("(time (now " + std::to_string(mTime) + "))" + see + ")" + extra);
     }
 
     void Start(const Vector2f& target, float heading, int mode)
@@ -181,12 +186,25 @@ TEST_F(WalkToTest, ArrivalStopsWithoutAStep)
 {
     See(kMe, kHeading);
     Start(Along(kMe, 0.0f, 0.01f), kHeading + 1.0f, 0);
-    // the legs already stand in the start posture: take it from the walk's own solution
     mWalk->UpdateJointAngles();
     mWalk->Execute();
+    EXPECT_EQ(mWalk->mMode, WalkTo::MODE_STOP);
     EXPECT_TRUE(mWalk->mStopping);
-    EXPECT_EQ(mWalk->mState, Walk::WS_PREPARE);
-    EXPECT_FALSE(mWalk->IsFinished());
+
+    // the knees reach the start posture the walk has just solved for: it ends there, without a step
+    constexpr int kKnee = 3;
+    const std::string knees = "(HJ (n llj4) (ax " + std::to_string(mWalk->mLeftLegIK[kKnee] / kDegToRad) +
+                              "))(HJ (n rlj4) (ax " + std::to_string(mWalk->mRightLegIK[kKnee] / kDegToRad) + "))";
+    for (int cycle = 0; cycle < 5 && !mWalk->IsFinished(); ++cycle)
+    {
+        See(kMe, kHeading, Vector2f(3, 3), knees);
+        mWalk->UpdateJointAngles();
+        mWalk->Execute();
+        EXPECT_TRUE(mWalk->mState == Walk::WS_PREPARE || mWalk->mState == Walk::WS_DONE) << mWalk->mState;
+    }
+    EXPECT_TRUE(mWalk->IsFinished());
+    EXPECT_EQ(mWalk->mState, Walk::WS_DONE);
+    EXPECT_EQ(mWalk->mStepCount, 0);
 }
 
 TEST_F(WalkToTest, RampGrowsUntilTheBrakeDistance)
@@ -240,6 +258,78 @@ TEST_F(WalkToTest, ReversingWindsTheRampDownFirst)
     EXPECT_EQ(mWalk->mRampCount, 0);
     mWalk->Decide();
     EXPECT_EQ(mWalk->mMode, WalkTo::MODE_BACKWARD);
+}
+
+TEST_F(WalkToTest, ModeChangesFromTheRampModes)
+{
+    See(kMe, kHeading);
+
+    // from the ball alignment to walking forward, the ramp and the fine-step count carry on
+    Start(Along(kMe, kHeading, 1.0f), kHeading, 1);
+    mWalk->mState = Walk::WS_WALKING;
+    mWalk->mPlan = WalkTo::PLAN_NEAR;
+    mWalk->mMode = WalkTo::MODE_ALIGN;
+    mWalk->mRampCount = 4;
+    mWalk->mRampDown = true;
+    mWalk->mFineSteps = 3;
+    mWalk->DecideMode();
+    EXPECT_EQ(mWalk->mMode, WalkTo::MODE_FORWARD);
+    EXPECT_EQ(mWalk->mRampCount, 4);
+    EXPECT_FALSE(mWalk->mRampDown);
+    EXPECT_EQ(mWalk->mFineSteps, 3);
+
+    // a turn due while walking with the ramp nearly down: first a last near-zero fine step
+    for (const int old : {WalkTo::MODE_FORWARD, WalkTo::MODE_BACKWARD, WalkTo::MODE_ALIGN})
+    {
+        SCOPED_TRACE(old);
+        Start(kMe, kHeading + 45.0f, 0);
+        mWalk->mState = Walk::WS_WALKING;
+        mWalk->mPlan = WalkTo::PLAN_NEAR;
+        mWalk->mMode = old;
+        mWalk->mRampCount = 1;
+        mWalk->Decide();
+        EXPECT_EQ(mWalk->mMode, WalkTo::MODE_FINE_STEP);
+        EXPECT_EQ(mWalk->mRampCount, 0);
+        EXPECT_EQ(mWalk->mForwardStep, 0.0001f);
+        EXPECT_EQ(mWalk->mSideStep, 0.0f);
+        // and then the turn
+        mWalk->Decide();
+        EXPECT_EQ(mWalk->mMode, WalkTo::MODE_TURN);
+    }
+}
+
+TEST_F(WalkToTest, AlignmentStepsShiftSidewaysOnAShortRamp)
+{
+    struct Case
+    {
+        float side;
+        int ramp;
+        bool rampDown;
+        float sideStep;
+        int rampAfter;
+        float forwardStep;
+    };
+    // the side step limited to 0.025 and damped by 1.5; forward 0.025 + 0.02 per two ramp levels, at most 6
+    const Case cases[] = {
+        {0.05f, 0, false, 0.025f / 1.5f, 1, 0.025f},  {-0.01f, 5, false, -0.01f / 1.5f, 6, 0.085f},
+        {-0.04f, 6, false, -0.025f / 1.5f, 6, 0.085f}, {0.0f, 6, true, 0.0f, 5, 0.065f},
+        {0.02f, 0, true, 0.02f / 1.5f, 0, 0.025f},
+    };
+    See(kMe, kHeading);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "side " << c.side << " ramp " << c.ramp << " down " << c.rampDown);
+        mWalk->mState = Walk::WS_WALKING;
+        mWalk->mSide = c.side;
+        mWalk->mTurn = -10.0f;
+        mWalk->mRampCount = c.ramp;
+        mWalk->mRampDown = c.rampDown;
+        mWalk->AlignStep();
+        EXPECT_FLOAT_EQ(mWalk->mSideStep, c.sideStep);
+        EXPECT_EQ(mWalk->mRampCount, c.rampAfter);
+        EXPECT_FLOAT_EQ(mWalk->mForwardStep, c.forwardStep);
+        EXPECT_EQ(mWalk->mTurnAngle, 4.0f) << "the turn limited to 4 degrees";
+    }
 }
 
 TEST_F(WalkToTest, StopRequestWaitsForTheRampToWindDown)
