@@ -2,12 +2,14 @@
 
 #include "WorldModelHarness.h"
 #include "agent/OppModel.h"
+#include "skill/WalkToParam.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Kinematics.h"
 #include "utils/Names.h"
 #include "zeitgeist/ScriptServer.h"
 
 #include <cstdio>
+#include <sstream>
 
 void RecordingSkill::Start(const std::any& param)
 {
@@ -31,6 +33,29 @@ void RecordingSkill::UpdateParam(const std::any& param)
     lastUpdate = param;
 }
 
+std::string Describe(const std::string& name, const std::any& param)
+{
+    std::ostringstream text;
+    text << name;
+    if (const auto* walk = std::any_cast<WalkToParam>(&param))
+    {
+        text << " " << walk->x << " " << walk->y << " " << walk->heading << " " << walk->mode;
+    }
+    else if (const auto* kick = std::any_cast<int>(&param))
+    {
+        text << " " << *kick;
+    }
+    else if (const auto* offset = std::any_cast<float>(&param))
+    {
+        text << " " << *offset;
+    }
+    else if (param.has_value())
+    {
+        text << " (other)";
+    }
+    return text.str();
+}
+
 std::string TimeText(double time)
 {
     char text[64];
@@ -38,7 +63,7 @@ std::string TimeText(double time)
     return text;
 }
 
-std::string PerceptionText(const Perception& perception)
+std::string PerceptionText(const Perception& perception, const FieldSizes& field)
 {
     std::string text;
     if (!perception.playMode.empty())
@@ -55,7 +80,7 @@ std::string PerceptionText(const Perception& perception)
                                  CameraInTorso(perception.headPan, perception.headTilt),
                              6};
     text += "(See";
-    for (const ServerLandmark& landmark : ServerLandmarks())
+    for (const ServerLandmark& landmark : ServerLandmarks(field.length, field.width, field.goalWidth, field.goalHeight))
     {
         text += " " + view.Entry(landmark.name, landmark.position);
     }
@@ -81,14 +106,13 @@ void BehaviorTest::CreateAgent(std::optional<int> challenge, std::optional<int> 
                                const std::vector<std::string>& skills)
 {
     const auto script = core->GetScriptServer();
-    const FieldSizes field;
-    script->CreateVariable("Soccer.FieldLength", field.length);
-    script->CreateVariable("Soccer.FieldWidth", field.width);
-    script->CreateVariable("Soccer.GoalWidth", field.goalWidth);
-    script->CreateVariable("Soccer.GoalDepth", field.goalDepth);
-    script->CreateVariable("Soccer.GoalHeight", field.goalHeight);
-    script->CreateVariable("Soccer.PenaltyLength", field.penaltyLength);
-    script->CreateVariable("Soccer.PenaltyWidth", field.penaltyWidth);
+    script->CreateVariable("Soccer.FieldLength", mField.length);
+    script->CreateVariable("Soccer.FieldWidth", mField.width);
+    script->CreateVariable("Soccer.GoalWidth", mField.goalWidth);
+    script->CreateVariable("Soccer.GoalDepth", mField.goalDepth);
+    script->CreateVariable("Soccer.GoalHeight", mField.goalHeight);
+    script->CreateVariable("Soccer.PenaltyLength", mField.penaltyLength);
+    script->CreateVariable("Soccer.PenaltyWidth", mField.penaltyWidth);
     if (challenge)
     {
         script->CreateVariable("Agent.Challenge", *challenge);
@@ -115,7 +139,7 @@ void BehaviorTest::CreateAgent(std::optional<int> challenge, std::optional<int> 
 
 std::string BehaviorTest::Think(const Perception& perception)
 {
-    return Think(PerceptionText(perception));
+    return Think(PerceptionText(perception, mField));
 }
 
 std::string BehaviorTest::Think(const std::string& body)
@@ -134,4 +158,23 @@ zeitgeist::ScriptValue BehaviorTest::CallScript(const std::string& name, const z
     zeitgeist::ScriptValue result;
     EXPECT_TRUE(mBehavior->Invoke(name, args, result)) << name;
     return result;
+}
+
+std::string BehaviorTest::NextAction() const
+{
+    return Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam());
+}
+
+void BehaviorTest::ExpectFormation(void (Behavior::*formation)(), const salt::Vector2f& place, const char* name)
+{
+    SCOPED_TRACE(name);
+    mBehavior->SetCmdMsg("");
+    (mBehavior.get()->*formation)();
+    std::ostringstream beam;
+    beam << "(beam " << place.x() << " " << place.y() << " 0)";
+    EXPECT_EQ(mBehavior->GetCmdMsg(), beam.str());
+    EXPECT_TRUE(mBehavior->IsAfterBeam());
+    const salt::Vector3f walk = mWM->AdjustPosBySide(salt::Vector3f(place.x() + 0.05f, place.y(), 0.0f));
+    EXPECT_EQ(NextAction(),
+              Describe(WalkToActionName, WalkToParam{walk.x(), walk.y(), mWM->AdjustAngleBySide(0.0f), 0}));
 }

@@ -6,6 +6,7 @@
 #include "agent/WorldModel.h"
 #include "skill/Action.h"
 #include "support/TrainServerFixture.h"
+#include "support/WorldModelSetup.h"
 
 #include <any>
 #include <map>
@@ -64,8 +65,8 @@ class BehaviorTest : public RobotSceneFixture
 protected:
     BehaviorTest();
 
-    /** Sets the start-up script's variables (those given) and creates the agent's
-     *  nodes; a skill left out of skills has no node. */
+    /** Sets the start-up script's variables (those given, and the sizes of mField)
+     *  and creates the agent's nodes; a skill left out of skills has no node. */
     void CreateAgent(std::optional<int> challenge = Behavior::kNormalGame, std::optional<int> attackMode = 0,
                      const std::vector<std::string>& skills = {"walkto", "kick", "getup", "block"});
 
@@ -82,16 +83,36 @@ protected:
     /** Calls one of the behaviour's script functions. */
     zeitgeist::ScriptValue CallScript(const std::string& name, const zeitgeist::ParameterList& args);
 
+    /** The behaviour's next action and its parameter, as Describe writes them. */
+    std::string NextAction() const;
+    /** Runs one formation and checks its beam to place (team frame) and its walk, 5 cm
+     *  in front of that place toward the opponents' goal. */
+    void ExpectFormation(void (Behavior::*formation)(), const salt::Vector2f& place, const char* name);
+
     std::shared_ptr<WorldModel> mWM;
     std::shared_ptr<Tactic> mTactic;
     std::shared_ptr<Behavior> mBehavior;
     std::map<std::string, std::shared_ptr<RecordingSkill>> mSkills;
     double mTime = 0.0;
+    /** The field the agent is told of and sees its landmarks on: the league's, unless
+     *  a test chooses another before CreateAgent. */
+    FieldSizes mField;
 };
 
+/** The behaviour on the 12 x 8 field that its places and zones are written for, where
+ *  each keeps its written number. */
+class TwelveByEightBehaviorTest : public BehaviorTest
+{
+protected:
+    TwelveByEightBehaviorTest() { mField = kTwelveByEightField; }
+};
+
+/** An action as text, for readable comparisons: "walkto 1 2 90 0", "kick -2", "block
+ *  0.5"; a parameter of another type is "(other)". */
+std::string Describe(const std::string& name, const std::any& param);
 /** "(time (now t))" */
 std::string TimeText(double time);
-/** The text of what a robot at the perception's pose would perceive. */
-std::string PerceptionText(const Perception& perception);
+/** The text of what a robot at the perception's pose would perceive on field. */
+std::string PerceptionText(const Perception& perception, const FieldSizes& field);
 
 #endif

@@ -16,33 +16,9 @@ namespace
 {
 const char* const kWrongUnum = "ERROR: (Behaivor) Wrong uniform number!\n";
 
-/** A decision as text: the action name and its parameter. */
-std::string Describe(const std::string& name, const std::any& param)
-{
-    std::ostringstream text;
-    text << name;
-    if (const auto* walk = std::any_cast<WalkToParam>(&param))
-    {
-        text << " " << walk->x << " " << walk->y << " " << walk->heading << " " << walk->mode;
-    }
-    else if (const auto* kick = std::any_cast<int>(&param))
-    {
-        text << " " << *kick;
-    }
-    else if (const auto* offset = std::any_cast<float>(&param))
-    {
-        text << " " << *offset;
-    }
-    else if (param.has_value())
-    {
-        text << " (other)";
-    }
-    return text.str();
-}
-
 std::string Describe(const TacticDecision& decision)
 {
-    return Describe(decision.first, decision.second);
+    return ::Describe(decision.first, decision.second);
 }
 
 /** The command text before the joint and head commands. */
@@ -115,7 +91,7 @@ TEST_P(PlayModeTableTest, HandlerAndAction)
     Think(InGame(c));
     TakeErrors();
     const std::string command = Think(InGame(c));
-    const std::string chosen = Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam());
+    const std::string chosen = NextAction();
     switch (c.outcome)
     {
     case Outcome::Formation:
@@ -238,21 +214,6 @@ std::ostream& operator<<(std::ostream& out, const FormationCase& c)
 
 class FormationTest : public BehaviorTest, public testing::WithParamInterface<std::tuple<FormationCase, const char*>>
 {
-protected:
-    /** Runs one formation and checks its beam and its walk, 5 cm in front of the beam point. */
-    void ExpectFormation(void (Behavior::*formation)(), const salt::Vector2f& place, const char* name)
-    {
-        SCOPED_TRACE(name);
-        mBehavior->SetCmdMsg("");
-        (mBehavior.get()->*formation)();
-        std::ostringstream beam;
-        beam << "(beam " << place.x() << " " << place.y() << " 0)";
-        EXPECT_EQ(mBehavior->GetCmdMsg(), beam.str());
-        EXPECT_TRUE(mBehavior->IsAfterBeam());
-        const salt::Vector3f walk = mWM->AdjustPosBySide(salt::Vector3f(place.x() + 0.05f, place.y(), 0.0f));
-        EXPECT_EQ(Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam()),
-                  Describe(WalkToActionName, WalkToParam{walk.x(), walk.y(), mWM->AdjustAngleBySide(0.0f), 0}));
-    }
 };
 
 TEST_P(FormationTest, PlacesByUniformNumber)
@@ -357,7 +318,7 @@ TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
     perception.playMode = "PlayOn";
     Think(perception);
     Think(perception);
-    EXPECT_EQ(Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam()), "kick 1");
+    EXPECT_EQ(NextAction(), "kick 1");
     EXPECT_EQ(Skill(KickActionName).starts, 1);
     EXPECT_EQ(Skill(KickActionName).cycles, 2);
     // a beam while the kick runs stops it at once, and the kick starts anew
@@ -380,7 +341,7 @@ TEST_F(BehaviorTest, WalkChallengeWalksToAFieldPointOnEitherSide)
     EXPECT_EQ(BeamPart(Think(perception)), "(beam -5 0 0)");
     perception.playMode = "KickOff_Left";
     Think(perception);
-    EXPECT_EQ(Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam()), "walkto -1 0 0 0");
+    EXPECT_EQ(NextAction(), "walkto -1 0 0 0");
     EXPECT_EQ(Skill(WalkToActionName).starts, 1);
 }
 
@@ -400,7 +361,7 @@ TEST_F(BehaviorTest, FieldPlayerChallengeWaitsTwentyCycles)
     EXPECT_EQ(mBehavior->GetNextActionName(), "");
     Think(perception);
     EXPECT_NE(mBehavior->GetNextActionName(), "");
-    EXPECT_EQ(Describe(mBehavior->GetNextActionName(), mBehavior->GetActionParam()),
+    EXPECT_EQ(NextAction(),
               Describe(mTactic->FieldPlayerDecision()));
 }
 } // namespace
