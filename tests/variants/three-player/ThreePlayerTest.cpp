@@ -3,11 +3,14 @@
 #include "agent/ObjectNameTable.h"
 #include "agent/Tactic.h"
 #include "agent/WorldModelTypes.h"
+#include "tests/agent/BehaviorHarness.h"
 #include "tests/agent/DecisionHarness.h"
 #include "tests/agent/WorldModelHarness.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 TEST(ThreePlayerObjectTable, ThreeTeammatesThenThreeOpponents)
 {
@@ -109,3 +112,84 @@ TEST_F(ThreePlayerTacticTest, GoalkeeperPlaysABallInItsBoxAgainstMatchingNames)
         EXPECT_EQ(guards, name == "wax") << name << ": " << Describe(decision);
     }
 }
+
+TEST_F(ThreePlayerTacticTest, GoalkeeperThatPlaysTheBallKicksOrGoesToIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        salt::Vector3f me;
+        std::map<int, salt::Vector3f> others;
+        std::vector<salt::Vector3f> opponents;
+        WalkToParam expected;
+    };
+    // on the 12 x 8 field, the ball in the own goal area; the kick aims level with the ball on the goal line
+    const salt::Vector2f ball(-4.5f, 0.5f);
+    const salt::Vector2f kickWalk = Polar(ball, 0.2f, 180 + TurnFor(0.055f));
+    const WalkToParam goToBall{ball.x() - 0.2f, ball.y(), 0, 1};
+    const salt::Vector3f inTheLane = Player(-3.5f, 0.5f);
+    const salt::Vector3f aside = Player(5, 3);
+    const Case cases[] = {
+        {"name matches, a field player nearer, free path: kick", "ewe", Player(-5.5f, 0), {{2, Player(-4.3f, 0.6f)}},
+         {aside}, {kickWalk.x(), kickWalk.y(), 0, 1}},
+        {"name matches, a field player nearer, path blocked: go to the ball", "ewe", Player(-5.5f, 0),
+         {{2, Player(-4.3f, 0.6f)}}, {inTheLane}, goToBall},
+        {"nearest, path blocked: go to the ball", "wax", Player(-5, 0.4f), {{2, Player(-3, -1)}}, {inTheLane},
+         goToBall},
+    };
+    for (const Case& c : cases)
+    {
+        Scene scene;
+        scene.field = kTwelveByEightField;
+        scene.unum = 1;
+        scene.heading = 90;
+        scene.me = c.me;
+        scene.ball = Ball(ball.x(), ball.y());
+        scene.teammates = c.others;
+        scene.opponentTeam = c.name;
+        scene.opponents = c.opponents;
+        Perceive(scene);
+        EXPECT_TRUE(WalksTo(mTactic->GoalieDecision(), c.expected)) << c.what;
+    }
+}
+
+/** The attack formations' places of one uniform number, team frame. */
+struct AttackPlaces
+{
+    int unum;
+    salt::Vector2f goal;
+    salt::Vector2f kickOff;
+};
+
+std::ostream& operator<<(std::ostream& out, const AttackPlaces& c)
+{
+    return out << "unum " << c.unum;
+}
+
+class ThreePlayerFormationTest : public TwelveByEightBehaviorTest,
+                                 public testing::WithParamInterface<std::tuple<AttackPlaces, const char*>>
+{
+};
+
+TEST_P(ThreePlayerFormationTest, AttackPlacesByUniformNumber)
+{
+    const auto& [c, side] = GetParam();
+    CreateAgent();
+    Perception perception;
+    perception.playMode = "PlayOn";
+    perception.side = side;
+    perception.unum = c.unum;
+    Think(perception);
+    Think(perception);
+    ExpectFormation(&Behavior::GoalFormationAttack, c.goal, "goal, attack");
+    ExpectFormation(&Behavior::KickOffFormationAttack, c.kickOff, "kick-off, attack");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ThreePlayerFormationTest,
+                         testing::Combine(testing::Values(AttackPlaces{1, {-5.8f, 0}, {-1.35f, 1.3f}},
+                                                          AttackPlaces{2, {-1.9f, 0}, {-1.301f, 0}},
+                                                          AttackPlaces{3, {-3.5f, 0}, {-1.35f, -1.3f}},
+                                                          AttackPlaces{4, {0, 0}, {0, 0}},
+                                                          AttackPlaces{5, {0, 0}, {0, 0}}),
+                                          testing::Values("left", "right")));
