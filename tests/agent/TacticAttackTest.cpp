@@ -3,6 +3,7 @@
 #include "DecisionHarness.h"
 
 #include "support/SaltMatchers.h"
+#include "utils/MathUtils.h"
 #include "utils/Names.h"
 
 #include <gmock/gmock.h>
@@ -40,6 +41,7 @@ TEST_F(TacticAttackTest, NearestPlayerPlaysTheBallTowardTheGoal)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.unum = c.unum;
         scene.heading = 90;
         scene.ball = c.ball;
@@ -60,11 +62,11 @@ TEST_F(TacticAttackTest, NearestPlayerPlaysTheBallTowardTheGoal)
         }
         else
         {
-            // the kick's walk faces its aim, level with the ball on the goal line (15, 0.5)
-            ASSERT_EQ(WalkToActionName, decision.first) << c.what;
-            const auto& walk = std::any_cast<const WalkToParam&>(decision.second);
-            EXPECT_EQ(1, walk.mode) << c.what;
-            EXPECT_NEAR(0.0f, walk.heading, 0.05f) << c.what;
+            // the kick's walk behind the ball, facing its aim on the goal line away
+            // from the opponent nearest to the goal: (6, -0.35)
+            const float aim = Atan2Deg(salt::Vector2f(6.0f, -0.35f) - ball);
+            const salt::Vector2f behind = Polar(ball, 0.2f, aim + 180 - TurnFor(0.055f));
+            EXPECT_TRUE(WalksTo(decision, behind.x(), behind.y(), aim, 1)) << c.what;
         }
     }
 }

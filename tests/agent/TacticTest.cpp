@@ -5,6 +5,7 @@
 #include "DecisionHarness.h"
 
 #include "support/SaltMatchers.h"
+#include "utils/MathUtils.h"
 #include "utils/Names.h"
 #include "zeitgeist/Core.h"
 
@@ -199,6 +200,38 @@ TEST_F(TacticTest, FieldPlayerChoosesByRank)
         scene.opponents = c.opponents;
         Perceive(scene);
         EXPECT_TRUE(WalksTo(mTactic->FieldPlayerDecision(), c.expected)) << c.what;
+    }
+}
+
+TEST_F(TacticTest, NearestFieldPlayerKicksABallWideNearTheGoal)
+{
+    struct Case
+    {
+        const char* what;
+        int side;
+        salt::Vector2f ball;
+        /** the corner of the goal on the ball's side, no goalkeeper in view */
+        salt::Vector2f aim;
+    };
+    // on the 12 x 8 field, with a free path that would have the agent dribble
+    const Case cases[] = {
+        {"left", TI_LEFT, {3.1f, 0.7f}, {6, 0.35f}},
+        {"right", TI_RIGHT, {-3.1f, -0.7f}, {-6, -0.35f}},
+    };
+    for (const Case& c : cases)
+    {
+        // the agent stands beyond the first of the two points behind the ball
+        const float aim = Atan2Deg(c.aim - c.ball);
+        const salt::Vector2f behind = Polar(c.ball, 0.2f, aim + 180 - TurnFor(0.055f));
+        const salt::Vector2f me = c.ball + (behind - c.ball) * 2.5f;
+        Scene scene;
+        scene.field = kTwelveByEightField;
+        scene.side = c.side;
+        scene.heading = 90.0f;
+        scene.me = Player(me.x(), me.y());
+        scene.ball = Ball(c.ball.x(), c.ball.y());
+        Perceive(scene);
+        EXPECT_TRUE(WalksTo(mTactic->FieldPlayerDecision(), behind.x(), behind.y(), aim, 1)) << c.what;
     }
 }
 
