@@ -168,7 +168,7 @@ std::ostream& operator<<(std::ostream& out, const AttackPlaces& c)
 }
 
 class ThreePlayerFormationTest : public TwelveByEightBehaviorTest,
-                                 public testing::WithParamInterface<std::tuple<AttackPlaces, const char*>>
+                                 public testing::WithParamInterface<std::tuple<AttackPlaces, std::string>>
 {
 };
 
@@ -192,4 +192,4 @@ INSTANTIATE_TEST_SUITE_P(Places, ThreePlayerFormationTest,
                                                           AttackPlaces{3, {-3.5f, 0}, {-1.35f, -1.3f}},
                                                           AttackPlaces{4, {0, 0}, {0, 0}},
                                                           AttackPlaces{5, {0, 0}, {0, 0}}),
-                                          testing::Values("left", "right")));
+                                          testing::Values(std::string("left"), std::string("right"))));
