@@ -79,6 +79,17 @@ std::shared_ptr<Body> Collider::GetBody() const
     return transform ? transform->GetBody() : nullptr;
 }
 
+salt::Matrix Collider::GetWorldTransform() const
+{
+    if (mGeom == nullptr || !IsPlaceable())
+    {
+        return salt::Matrix();
+    }
+    salt::Matrix pose = ToRotation(dGeomGetRotation(mGeom));
+    pose.SetPos(ToVector(dGeomGetPosition(mGeom)));
+    return pose;
+}
+
 void Collider::UpdatePlacement()
 {
     if (mGeom == nullptr || !IsPlaceable())

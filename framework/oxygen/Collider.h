@@ -2,6 +2,7 @@
 #define OXYGEN_COLLIDER_H
 
 #include "oxygen/ContactSurface.h"
+#include "salt/Matrix.h"
 #include "zeitgeist/Class.h"
 #include "zeitgeist/Leaf.h"
 
@@ -35,6 +36,10 @@ public:
 
     /** The body the geometry moves with, or nullptr. */
     std::shared_ptr<Body> GetBody() const;
+
+    /** Where the geometry is: rotation and position in one matrix; the identity
+     *  outside a scene and for geometry that has no place (a plane). */
+    salt::Matrix GetWorldTransform() const;
 
     const ContactSurface& GetSurface() const { return mSurface; }
     void SetBounce(float bounce) { mSurface.bounce = bounce; }

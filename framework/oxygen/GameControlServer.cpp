@@ -1,6 +1,7 @@
 #include "oxygen/GameControlServer.h"
 
 #include "oxygen/AgentAspect.h"
+#include "oxygen/ControlAspect.h"
 #include "oxygen/Scene.h"
 #include "oxygen/SexpParser.h"
 #include "oxygen/SimulationServer.h"
@@ -32,7 +33,14 @@ void GameControlServer::OnLink()
     auto core = GetCore();
     if (auto simulation = core ? FindSimulationServer(*core) : nullptr)
     {
-        simulation->SetGameControlServer(std::static_pointer_cast<GameControlServer>(shared_from_this()));
+        auto self = std::static_pointer_cast<GameControlServer>(shared_from_this());
+        simulation->SetGameControlServer(self);
+        simulation->SetControlStep([weak = std::weak_ptr<GameControlServer>(self)](float deltaTime) {
+            if (auto server = weak.lock())
+            {
+                server->Update(deltaTime);
+            }
+        });
     }
 }
 
@@ -43,6 +51,18 @@ void GameControlServer::OnUnlink()
     if (simulation && simulation->GetGameControlServer().get() == this)
     {
         simulation->SetGameControlServer(nullptr);
+        simulation->SetControlStep(nullptr);
+    }
+}
+
+void GameControlServer::Update(float deltaTime)
+{
+    for (const auto& child : GetChildren())
+    {
+        if (auto aspect = std::dynamic_pointer_cast<ControlAspect>(child))
+        {
+            aspect->Update(deltaTime);
+        }
     }
 }
 

@@ -20,7 +20,8 @@ class AgentAspect;
  * scene "/usr/scene". The server turns an agent's command text into its
  * actions with the S-expression parser it holds. Its children are the game's
  * control aspects (the soccer game state, for instance). Linked into the tree,
- * it makes itself known to the simulation server.
+ * it makes itself known to the simulation server, which then has it update
+ * the ControlAspect children (the rules) after each physics step.
  */
 class GameControlServer : public zeitgeist::Node
 {
@@ -42,6 +43,9 @@ public:
     std::shared_ptr<PredicateList> Parse(int id, const std::string& text) const;
 
     std::shared_ptr<BaseParser> GetParser() const { return mParser; }
+
+    /** Updates every ControlAspect child, in child order. */
+    void Update(float deltaTime);
 
 private:
     static std::string GetAgentPath(int id);

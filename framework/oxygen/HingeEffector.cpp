@@ -17,7 +17,7 @@ void HingeEffector::Realize(const Predicate& action)
         return;
     }
     const float maxSpeed = joint->GetMaxSpeed();
-    joint->SetMotorVelocity(std::clamp(velocity, -maxSpeed, maxSpeed));
+    joint->SetMotorVelocity(mFrozen ? 0.0f : std::clamp(velocity, -maxSpeed, maxSpeed));
 }
 
 } // namespace oxygen

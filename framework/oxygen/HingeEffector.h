@@ -11,11 +11,18 @@ namespace oxygen
  *  joint without one does not move). The velocity holds until the next command,
  *  as on the league's server. As there, a command that finds the joint at or
  *  beyond one of its stops is dropped: the joint keeps its previous velocity.
- *  Unreadable values are ignored. */
+ *  Unreadable values are ignored. A frozen effector (the league's self-collision
+ *  rule) takes every command as velocity 0. */
 class HingeEffector : public Effector
 {
 public:
     void Realize(const Predicate& action) override;
+
+    void SetFrozen(bool frozen) { mFrozen = frozen; }
+    bool IsFrozen() const { return mFrozen; }
+
+private:
+    bool mFrozen = false;
 };
 
 class Class_HingeEffector : public zeitgeist::ConcreteClass<HingeEffector>

@@ -126,9 +126,17 @@ void SimulationServer::Cycle()
         const float step = node.GetStep() > 0.0f ? node.GetStep() : mSimStep;
         node.SetTime(mSimTime + step);
     });
-    if (mPhysicsStep && IsPhysicsUsed())
+    if (IsPhysicsUsed())
     {
-        mPhysicsStep(mSimStep);
+        // the rules judge what the step did, so they rest with it
+        if (mPhysicsStep)
+        {
+            mPhysicsStep(mSimStep);
+        }
+        if (mControlStep)
+        {
+            mControlStep(mSimStep);
+        }
     }
     mSimTime += mSimStep;
     Dispatch([](SimControlNode& node) { node.EndCycle(); });

@@ -22,7 +22,7 @@ public:
     /** How far (s) a node's own time may run ahead of the simulation time before its events are skipped. */
     static constexpr float kSkipMargin = 0.005f;
 
-    using PhysicsStep = std::function<void(float step)>;
+    using Step = std::function<void(float step)>;
 
     /** Creates a control node of classPath named name as a child; logs and returns
      *  false on failure, also when a child already has that name. */
@@ -45,7 +45,9 @@ public:
 
     /** The in-process physics; run once per cycle between act and the advance of
      *  time, unless every control node plays elsewhere (SimControlNode::UsesPhysics). */
-    void SetPhysicsStep(PhysicsStep step) { mPhysicsStep = std::move(step); }
+    void SetPhysicsStep(Step step) { mPhysicsStep = std::move(step); }
+    /** The game's rules, which judge what the physics step did; run right after it. */
+    void SetControlStep(Step step) { mControlStep = std::move(step); }
 
     /** Runs the loop until quit is requested or SIGINT arrives. */
     void Run(int argc = 0, char** argv = nullptr);
@@ -65,7 +67,8 @@ private:
     float mSimTime = 0.0f;
     int mCycle = 0;
     bool mExit = false;
-    PhysicsStep mPhysicsStep;
+    Step mPhysicsStep;
+    Step mControlStep;
     std::weak_ptr<GameControlServer> mGameControlServer;
 };
 

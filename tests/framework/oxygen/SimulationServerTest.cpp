@@ -82,19 +82,23 @@ TEST_F(SimulationServerTest, DeliversEachEventToAllNodesInChildOrder)
         ++physicsSteps;
         mTrace.push_back("physics");
     });
+    mServer->SetControlStep([&](float step) {
+        EXPECT_FLOAT_EQ(step, 0.02f);
+        mTrace.push_back("rules");
+    });
     b->onAct = [&] { mServer->Quit(); };
 
     mServer->Run();
 
     const Trace expected = {"a:init",  "b:init", "a:start", "b:start", "a:sense", "b:sense", "a:act",
-                            "b:act",   "physics", "a:end",  "b:end",   "a:done",  "b:done"};
+                            "b:act",   "physics", "rules",  "a:end",  "b:end",   "a:done",  "b:done"};
     EXPECT_EQ(mTrace, expected);
     EXPECT_EQ(physicsSteps, 1);
     EXPECT_EQ(mServer->GetCycle(), 1);
     EXPECT_FLOAT_EQ(mServer->GetTime(), 0.02f);
 }
 
-TEST_F(SimulationServerTest, PhysicsIsSteppedUnlessEveryControlNodePlaysElsewhere)
+TEST_F(SimulationServerTest, PhysicsAndRulesAreSteppedUnlessEveryControlNodePlaysElsewhere)
 {
     const struct
     {
@@ -113,10 +117,13 @@ TEST_F(SimulationServerTest, PhysicsIsSteppedUnlessEveryControlNodePlaysElsewher
             AddNode("n" + std::to_string(i))->usesPhysics = c.nodesUsingPhysics[i];
         }
         int physicsSteps = 0;
+        int ruleSteps = 0;
         mServer->SetPhysicsStep([&](float) { ++physicsSteps; });
+        mServer->SetControlStep([&](float) { ++ruleSteps; });
         const float before = mServer->GetTime();
         mServer->Cycle();
         EXPECT_EQ(physicsSteps, c.stepped ? 1 : 0) << c.nodesUsingPhysics.size() << " nodes";
+        EXPECT_EQ(ruleSteps, physicsSteps) << "the rules judge the step, so they rest with it";
         EXPECT_FLOAT_EQ(mServer->GetTime(), before + 0.02f) << "the clock runs either way";
     }
 }
