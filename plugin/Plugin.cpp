@@ -10,6 +10,7 @@
 #include "oxygen/SexpParser.h"
 #include "oxygen/TimePerceptor.h"
 #include "soccer/GameStateAspect.h"
+#include "soccer/SoccerRuleAspect.h"
 #include "soccer/VisionPerceptor.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/Leaf.h"
@@ -64,7 +65,7 @@ std::vector<std::shared_ptr<zeitgeist::Class>> PluginClasses()
         std::make_shared<oxygen::Class_GameStateAspect>(),
         Plain<Leaf>("GameStateItem", "zeitgeist/Leaf"),
         Plain<Leaf>("SoccerControlAspect", "zeitgeist/Leaf"),
-        Plain<Leaf>("SoccerRuleAspect", "SoccerControlAspect"),
+        std::make_shared<oxygen::Class_SoccerRuleAspect>(),
     };
 }
 } // namespace

@@ -24,6 +24,9 @@ createVariable('Soccer', 'VisionNoise', false)
 new('oxygen/Scene', '/usr/scene')
 new('oxygen/GameControlServer', '/sys/server/gamecontrol')
 new('GameStateAspect', '/sys/server/gamecontrol/GameStateAspect')
+# The league server's self-collision rule, which freezes a robot's limbs whose
+# boxes run into each other, except in BeforeKickOff.
+new('SoccerRuleAspect', '/sys/server/gamecontrol/SoccerRuleAspect')
 
 # The field scene, loaded last, once the sizes above are set.
 get('/usr/scene').importScene('rsg/soccer/field.rsg')

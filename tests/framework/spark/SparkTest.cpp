@@ -2,6 +2,7 @@
 #include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"
 #include "soccer/GameStateAspect.h"
+#include "soccer/SoccerRuleAspect.h"
 #include "oxygen/SimulationServer.h"
 #include "spark/Spark.h"
 #include "zeitgeist/Core.h"
@@ -27,6 +28,7 @@ public:
         // these classes come with the application's plugin classes
         GetCore()->RegisterClassObject(std::make_shared<oxygen::Class_Ball>(), "");
         GetCore()->RegisterClassObject(std::make_shared<oxygen::Class_GameStateAspect>(), "");
+        GetCore()->RegisterClassObject(std::make_shared<oxygen::Class_SoccerRuleAspect>(), "");
     }
 
     ~RecordingApp() override
@@ -111,6 +113,10 @@ TEST(Spark, StartupScriptSetsLogStreamsSizesAndTheInProcessScene)
     EXPECT_EQ(app.GetSimulationServer()->GetGameControlServer(),
               std::dynamic_pointer_cast<oxygen::GameControlServer>(core->Get("/sys/server/gamecontrol")));
     EXPECT_TRUE(core->Exists("/sys/server/gamecontrol/GameStateAspect"));
+    // the league's self-collision rule, on as there
+    auto rules = oxygen::SoccerRuleAspect::Find(*core);
+    ASSERT_TRUE(rules);
+    EXPECT_TRUE(rules->IsSelfCollisionRuleOn());
 }
 
 } // namespace
