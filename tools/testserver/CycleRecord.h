@@ -2,6 +2,7 @@
 #define TESTSERVER_CYCLERECORD_H
 
 #include "salt/Vector3f.h"
+#include "soccer/SoccerRuleAspect.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct RobotRecord
     float heading = 0.0f;
     bool fallen = false;
     bool touchedBall = false;
+    /** The pairs of its boxes that collided in this cycle, each marked when it was a foul. */
+    std::vector<oxygen::SoccerRuleAspect::SelfCollision> selfCollisions;
 };
 
 /** What the referee did to the game in one cycle, besides changing its play mode. */

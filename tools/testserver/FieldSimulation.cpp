@@ -75,11 +75,12 @@ FieldSimulation::FieldSimulation() : Spark("../../"), mPlugin(GetZeitgeist())
     mSimulation = GetSimulationServer();
     mGameControl = mSimulation ? mSimulation->GetGameControlServer() : nullptr;
     mGameState = oxygen::GameStateAspect::Find(*GetCore());
+    mRules = oxygen::SoccerRuleAspect::Find(*GetCore());
     auto scene = std::dynamic_pointer_cast<oxygen::Scene>(GetCore()->Get(kScenePath));
     auto ball = scene ? scene->FindChildOfType<oxygen::Ball>() : nullptr;
     mBall = ball ? ball->GetBody() : nullptr;
     mBallCollider = ball ? ball->FindChildOfType<oxygen::Collider>() : nullptr;
-    mReady = mReady && mGameControl && mGameState && mBall && mBallCollider;
+    mReady = mReady && mGameControl && mGameState && mRules && mBall && mBallCollider;
     if (!mReady)
     {
         GetLog().Error() << "(FieldSimulation) ERROR: the field did not start\n";
@@ -246,7 +247,8 @@ std::optional<FieldSimulation::Robot> FieldSimulation::GetRobot(int id) const
     {
         return std::nullopt;
     }
-    return Robot{body->GetPosition(), body->GetRotation(), mGameState->GetAgentInfo(*aspect)};
+    return Robot{body->GetPosition(), body->GetRotation(), mGameState->GetAgentInfo(*aspect),
+                 mRules->GetSelfCollisions(*aspect)};
 }
 
 } // namespace testserver

@@ -6,6 +6,7 @@
 #include "salt/Matrix.h"
 #include "salt/Vector3f.h"
 #include "soccer/GameStateAspect.h"
+#include "soccer/SoccerRuleAspect.h"
 #include "spark/Spark.h"
 
 #include <memory>
@@ -43,6 +44,8 @@ public:
         salt::Matrix rotation;
         /** Team, unum and side once its init was accepted. */
         std::optional<oxygen::GameStateAspect::AgentInfo> info;
+        /** The pairs of its boxes that the self-collision rule found colliding in the last step. */
+        std::vector<oxygen::SoccerRuleAspect::SelfCollision> selfCollisions;
     };
 
     FieldSimulation();
@@ -65,6 +68,8 @@ public:
 
     float GetTime() const;
     oxygen::GameStateAspect& GetGameState() const { return *mGameState; }
+    /** The league's self-collision rule is on unless switched off here. */
+    void SetSelfCollisionRule(bool on) { mRules->SetSelfCollisionRule(on); }
 
     salt::Vector3f GetBallPos() const;
     salt::Vector3f GetBallVel() const;
@@ -87,6 +92,7 @@ private:
     std::shared_ptr<oxygen::SimulationServer> mSimulation;
     std::shared_ptr<oxygen::GameControlServer> mGameControl;
     std::shared_ptr<oxygen::GameStateAspect> mGameState;
+    std::shared_ptr<oxygen::SoccerRuleAspect> mRules;
     std::shared_ptr<oxygen::Body> mBall;
     std::shared_ptr<oxygen::Collider> mBallCollider;
 };

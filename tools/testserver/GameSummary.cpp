@@ -2,6 +2,7 @@
 
 #include "Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 
@@ -32,6 +33,9 @@ void GameSummary::Add(const CycleRecord& cycle)
         }
         totals.fallen = robot.fallen;
         totals.touches += robot.touchedBall ? 1 : 0;
+        totals.selfCollisionCycles += robot.selfCollisions.empty() ? 0 : 1;
+        totals.fouls += static_cast<int>(std::count_if(robot.selfCollisions.begin(), robot.selfCollisions.end(),
+                                                       [](const auto& collision) { return collision.foul; }));
         const float stride = std::hypot(robot.torso.x() - totals.lastTorso.x(), robot.torso.y() - totals.lastTorso.y());
         if (known && std::isfinite(stride) && stride < kMaxStride)
         {
@@ -56,7 +60,7 @@ void GameSummary::Print(std::ostream& out) const
 {
     out << "game time " << std::fixed << std::setprecision(2) << mTime << " s, " << mPlayMode << ", score "
         << mScoreLeft << ":" << mScoreRight << "\n";
-    out << "  id team             side  unum cycles falls lying(s) walked(m) touches moved\n";
+    out << "  id team             side  unum cycles falls lying(s) walked(m) touches moved selfcol fouls\n";
     for (const auto& [id, robot] : mRobots)
     {
         out << "  " << std::setw(2) << id << " " << std::left << std::setw(16)
@@ -64,7 +68,8 @@ void GameSummary::Print(std::ostream& out) const
             << (robot.side.empty() ? "-" : robot.side) << std::right << " " << std::setw(4) << robot.unum << " "
             << std::setw(6) << robot.cycles << " " << std::setw(5) << robot.falls << " " << std::setw(8)
             << robot.timeLying << " " << std::setw(9) << robot.distance << " " << std::setw(7) << robot.touches
-            << " " << std::setw(5) << robot.moved << "\n";
+            << " " << std::setw(5) << robot.moved << " " << std::setw(7) << robot.selfCollisionCycles << " "
+            << std::setw(5) << robot.fouls << "\n";
     }
     for (const auto& [time, call] : mAwards)
     {
@@ -91,7 +96,8 @@ void GameSummary::WriteJson(std::ostream& out) const
         WriteJsonNumber(out, robot.timeLying);
         out << ",\"distance\":";
         WriteJsonNumber(out, robot.distance);
-        out << ",\"touches\":" << robot.touches << ",\"moved\":" << robot.moved << "}";
+        out << ",\"touches\":" << robot.touches << ",\"moved\":" << robot.moved
+            << ",\"selfCollisionCycles\":" << robot.selfCollisionCycles << ",\"fouls\":" << robot.fouls << "}";
         first = false;
     }
     out << "],\"freeKicks\":";

@@ -31,6 +31,9 @@ public:
         int touches = 0;
         /** Times the referee moved it. */
         int moved = 0;
+        /** Cycles in which the self-collision rule found any of its boxes colliding. */
+        int selfCollisionCycles = 0;
+        int fouls = 0;
         bool fallen = false;
         salt::Vector3f lastTorso;
     };

@@ -51,7 +51,18 @@ void GroundTruthLog::Write(const CycleRecord& cycle)
         mFile << ",\"height\":";
         WriteJsonNumber(mFile, robot.torso.z());
         mFile << ",\"fallen\":" << (robot.fallen ? "true" : "false")
-              << ",\"touch\":" << (robot.touchedBall ? "true" : "false") << "}";
+              << ",\"touch\":" << (robot.touchedBall ? "true" : "false") << ",\"selfCollisions\":[";
+        bool firstPair = true;
+        for (const auto& collision : robot.selfCollisions)
+        {
+            mFile << (firstPair ? "[" : ",[");
+            WriteJsonString(mFile, collision.part1);
+            mFile << ",";
+            WriteJsonString(mFile, collision.part2);
+            mFile << "," << (collision.foul ? "true" : "false") << "]";
+            firstPair = false;
+        }
+        mFile << "]}";
         first = false;
     }
     mFile << "],\"referee\":[";

@@ -69,6 +69,8 @@ std::string Usage()
            "                      as the agents answer\n"
            "  --timeout MS        how long a cycle waits for an agent's answer (1000)\n"
            "  --log FILE          ground truth: one JSON line per cycle and the summary\n"
+           "  --no-self-collision without the league's self-collision rule (on: a robot\n"
+           "                      whose limbs' boxes collide has both limbs frozen for 1 s)\n"
            "  --help              this text\n";
 }
 
@@ -102,6 +104,10 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
         else if (option == "--realtime")
         {
             options.realTime = true;
+        }
+        else if (option == "--no-self-collision")
+        {
+            options.selfCollisionRule = false;
         }
         else if (auto found = valued.find(option); found != valued.end())
         {

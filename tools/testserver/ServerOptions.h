@@ -27,6 +27,8 @@ struct ServerOptions
     int answerTimeoutMs = 1000;
     /** Ground-truth JSON lines; empty: none. */
     std::string logFile;
+    /** The league's self-collision rule, which freezes a robot's colliding limbs. */
+    bool selfCollisionRule = true;
     bool help = false;
 };
 

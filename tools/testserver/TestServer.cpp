@@ -223,6 +223,7 @@ CycleRecord TestServer::Record(const std::vector<int>& touchers)
         entry.heading = oxygen::ToDegrees(std::atan2(forward.y(), forward.x()));
         entry.fallen = robot->rotation.Column(2).z() < kMinUprightness;
         entry.touchedBall = std::find(touchers.begin(), touchers.end(), id) != touchers.end();
+        entry.selfCollisions = robot->selfCollisions;
         record.robots.push_back(entry);
     }
     record.calls = mReferee.GetCalls();

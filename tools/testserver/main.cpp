@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     {
         return 1;
     }
+    field.SetSelfCollisionRule(options->selfCollisionRule);
     testserver::TestServer server(*options, field);
     if (!server.Start(error))
     {

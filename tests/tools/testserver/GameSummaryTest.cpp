@@ -12,7 +12,8 @@ using testserver::GameSummary;
 using testserver::RefereeCall;
 using testserver::RobotRecord;
 
-CycleRecord Cycle(float x, bool fallen, bool touched = false)
+CycleRecord Cycle(float x, bool fallen, bool touched = false,
+                  std::vector<oxygen::SoccerRuleAspect::SelfCollision> selfCollisions = {})
 {
     CycleRecord cycle;
     cycle.playMode = "PlayOn";
@@ -24,17 +25,19 @@ CycleRecord Cycle(float x, bool fallen, bool touched = false)
     robot.torso = salt::Vector3f(x, 0, 0.38f);
     robot.fallen = fallen;
     robot.touchedBall = touched;
+    robot.selfCollisions = std::move(selfCollisions);
     cycle.robots.push_back(robot);
     return cycle;
 }
 
-TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesAndFreeKicks)
+TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesFreeKicksSelfCollisionsAndFouls)
 {
     GameSummary summary(0.02f);
     summary.Add(Cycle(0.0f, false));
     summary.Add(Cycle(0.1f, false, true));
-    summary.Add(Cycle(0.2f, true));
-    summary.Add(Cycle(0.2f, true));
+    // two pairs in one cycle: one cycle of self-collision, each pair that froze a joint a foul
+    summary.Add(Cycle(0.2f, true, false, {{"rlowerarm", "rthigh", true}, {"llowerarm", "lthigh", true}}));
+    summary.Add(Cycle(0.2f, true, false, {{"rlowerarm", "rthigh", false}}));
     summary.Add(Cycle(0.2f, false));
     // a beam is no walk
     summary.Add(Cycle(-5.0f, false));
@@ -65,12 +68,15 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesAndFreeKicks)
     EXPECT_NEAR(robot.distance, 0.3f, 1e-5f);
     EXPECT_EQ(robot.touches, 2);
     EXPECT_EQ(robot.moved, 2);
+    EXPECT_EQ(robot.selfCollisionCycles, 2);
+    EXPECT_EQ(robot.fouls, 2);
 
     std::ostringstream json;
     summary.WriteJson(json);
     EXPECT_EQ(json.str(), "{\"gameTime\":12.500,\"playMode\":\"PlayOn\",\"goals\":[0,0],\"robots\":[{\"id\":1,"
                           "\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":9,\"falls\":2,"
-                          "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"moved\":2}],"
+                          "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"moved\":2,"
+                          "\"selfCollisionCycles\":2,\"fouls\":2}],"
                           "\"freeKicks\":[{\"gameTime\":12.500,\"playMode\":\"free_kick_right\",\"reason\":"
                           "\"double touch\",\"side\":\"left\",\"unum\":1}],\"goalsNotCounted\":[]}");
 }

@@ -22,6 +22,7 @@ TEST(ServerOptionsTest, DefaultsAreTheLeagueServersPortsAndFastPacing)
     EXPECT_EQ(options->opponentPort, 3101);
     EXPECT_EQ(options->opponentTeam, "Opponent");
     EXPECT_FALSE(options->realTime);
+    EXPECT_TRUE(options->selfCollisionRule) << "on, as on the league's server";
 }
 
 TEST(ServerOptionsTest, ReadsEveryOption)
@@ -29,7 +30,7 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     std::string error;
     const auto options = Parse({"--port", "4100", "--opponent-port", "0", "--control-port", "4200", "--opponent",
                                 "Rivals", "--kickoff-delay", "-1", "--duration", "30", "--realtime", "--timeout", "50",
-                                "--log", "game.jsonl"},
+                                "--log", "game.jsonl", "--no-self-collision"},
                                error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->agentPort, 4100);
@@ -41,6 +42,7 @@ TEST(ServerOptionsTest, ReadsEveryOption)
     EXPECT_TRUE(options->realTime);
     EXPECT_EQ(options->answerTimeoutMs, 50);
     EXPECT_EQ(options->logFile, "game.jsonl");
+    EXPECT_FALSE(options->selfCollisionRule);
 }
 
 TEST(ServerOptionsTest, RefusesBadCommandLines)
