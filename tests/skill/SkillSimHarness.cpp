@@ -5,6 +5,7 @@
 #include "utils/Kinematics.h"
 #include "utils/MathUtils.h"
 #include "utils/Names.h"
+#include "soccer/GameStateAspect.h"
 #include "soccer/VisionPerceptor.h"
 #include "zeitgeist/Core.h"
 
@@ -26,6 +27,7 @@ constexpr float kHeadMaxVel = 100.0f;
 SkillSimTest::SkillSimTest()
 {
     core->CreateContext()->New("GameStateAspect", "/sys/server/gamecontrol/GameStateAspect");
+    core->CreateContext()->New("SoccerRuleAspect", "/sys/server/gamecontrol/SoccerRuleAspect");
     wm = InstallWorldModel(*core);
     SetupField(*core, *wm);
     InstallLeaf(std::make_shared<Kinematics>(), "kinematics");
@@ -34,6 +36,10 @@ SkillSimTest::SkillSimTest()
 void SkillSimTest::SetUp()
 {
     RobotSceneFixture::SetUp();
+    auto gameState = oxygen::GameStateAspect::Find(*core);
+    rules = oxygen::SoccerRuleAspect::Find(*core);
+    ASSERT_TRUE(gameState && rules);
+    gameState->SetPlayMode(oxygen::PM_PLAY_ON);
     wm->SetupJointAnchorMap();
     auto vision = std::dynamic_pointer_cast<oxygen::VisionPerceptor>(
         core->Get(ScenePath + "AgentAspect1/spacenao/head/vision"));
@@ -55,6 +61,18 @@ void SkillSimTest::InstallLeaf(const std::shared_ptr<zeitgeist::Leaf>& leaf, con
 void SkillSimTest::Think(const std::string& command)
 {
     wm->Update(Cycle(command));
+    ++mCycles;
+    for (const auto& hit : rules->GetSelfCollisions(*gameControl->GetAgentAspect(1)))
+    {
+        mSelfCollisions += "cycle " + std::to_string(mCycles) + ": " + hit.part1 + "-" + hit.part2 + "\n";
+    }
+}
+
+std::string SkillSimTest::TakeSelfCollisions()
+{
+    std::string text;
+    text.swap(mSelfCollisions);
+    return text;
 }
 
 void SkillSimTest::Idle()

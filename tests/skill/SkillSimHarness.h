@@ -6,6 +6,7 @@
 #include "agent/WorldModel.h"
 #include "salt/Vector3f.h"
 #include "skill/Action.h"
+#include "soccer/SoccerRuleAspect.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +16,8 @@
 /** The robot of the in-process simulation on the field, thought about as the
  *  agent does: each cycle the perception text goes into agent 1's world model,
  *  the skill executes, and its command text moves the robot in the next step.
- *  The camera sees all around, so that localisation never lacks landmarks. */
+ *  The camera sees all around, so that localisation never lacks landmarks. The
+ *  game is on, so the league's self-collision rule applies. */
 class SkillSimTest : public RobotSceneFixture
 {
 protected:
@@ -55,8 +57,11 @@ protected:
     salt::Vector3f TorsoPos() { return server->GetRobotPartPos(3); }
     /** GetFallType of the simulated torso. */
     int FallType();
+    /** The robot's self-collisions since the last call, one "cycle N: part1-part2" line each. */
+    std::string TakeSelfCollisions();
 
     std::shared_ptr<WorldModel> wm;
+    std::shared_ptr<oxygen::SoccerRuleAspect> rules;
 
 private:
     void InstallLeaf(const std::shared_ptr<zeitgeist::Leaf>& leaf, const std::string& name);
@@ -65,6 +70,9 @@ private:
     /** Turns the standing robot by tip about the field's axes and lays it on the ground. */
     void PlaceTipped(float x, float y, const salt::Matrix& tip);
     void Think(const std::string& command);
+
+    int mCycles = 0;
+    std::string mSelfCollisions;
 };
 
 #endif

@@ -17,6 +17,8 @@ namespace
 {
 /** Ten seconds of simulation. */
 constexpr int kTenSeconds = 500;
+/** The get-up's motion takes about 3.8 s; a limb frozen by the self-collision rule holds it a second longer. */
+constexpr int kGetUpCycles = 225;
 
 class GetUpSimTest : public SkillSimTest
 {
@@ -29,7 +31,7 @@ protected:
     std::shared_ptr<GetUp> getUp;
 };
 
-TEST_F(GetUpSimTest, GetsUpFromTheFrontAndFromTheBack)
+TEST_F(GetUpSimTest, GetsUpFromTheFrontAndFromTheBackInTimeAndClearOfItself)
 {
     for (const bool onFront : {true, false})
     {
@@ -37,8 +39,10 @@ TEST_F(GetUpSimTest, GetsUpFromTheFrontAndFromTheBack)
         PlaceLying(kStartX, 0.0f, onFront);
         ASSERT_EQ(onFront ? FT_ROLL_NEGATIVE : FT_ROLL_POSITIVE, FallType());
         getUp->Start(std::any());
-        Run(*getUp, kTenSeconds, [&] { return getUp->IsFinished(); });
+        const int cycles = Run(*getUp, kTenSeconds, [&] { return getUp->IsFinished(); });
         EXPECT_TRUE(getUp->IsFinished());
+        EXPECT_LE(cycles, kGetUpCycles);
+        EXPECT_EQ(TakeSelfCollisions(), "");
         EXPECT_EQ(FT_UPRIGHT, FallType());
         EXPECT_GT(TorsoPos().z(), 0.3f) << "standing";
         // and it stays up once the skill has let go
@@ -77,6 +81,7 @@ TEST_F(GetUpSimTest, GetsUpFromEverySideWithTheHeadTiltedAsTheThinkCycleHoldsIt)
         EXPECT_GT(TorsoPos().z(), 0.3f) << "standing";
     }
     EXPECT_EQ("", TakeErrors());
+    EXPECT_EQ("", TakeSelfCollisions());
 }
 
 class KickSimTest : public SkillSimTest
@@ -133,6 +138,7 @@ TEST_F(KickSimTest, BallAtEitherFootIsKickedForward)
         EXPECT_EQ(FT_UPRIGHT, FallType());
     }
     EXPECT_EQ("", TakeErrors());
+    EXPECT_EQ("", TakeSelfCollisions());
 }
 
 TEST_F(KickSimTest, BallOutOfLineIsNotKickedAndTheRobotStaysUp)
@@ -177,6 +183,7 @@ void BlockSimTest::Split(float offset)
     EXPECT_LT(wm->GetHJoint(JID_RLJ2).angle, -0.5f * angle);
     EXPECT_LT(std::fabs(wm->GetHJoint(JID_LLJ4).angle), -0.5f * Action::kStandKnee) << "knees straightened";
     EXPECT_EQ("", TakeErrors());
+    EXPECT_EQ("", TakeSelfCollisions());
 }
 
 void BlockSimTest::Dive(float offset)
@@ -190,6 +197,7 @@ void BlockSimTest::Dive(float offset)
     // facing +x, the right is -y
     const float sideways = TorsoPos().y();
     EXPECT_GT(offset < 0.0f ? -sideways : sideways, 0.1f) << "on the ball's side";
+    EXPECT_EQ("", TakeSelfCollisions());
 }
 
 TEST_F(BlockSimTest, SplitToTheRight)
