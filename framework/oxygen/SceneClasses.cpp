@@ -4,6 +4,7 @@
 #include "oxygen/BoxCollider.h"
 #include "oxygen/CapsuleCollider.h"
 #include "oxygen/Collider.h"
+#include "oxygen/FieldLine.h"
 #include "oxygen/HingeJoint.h"
 #include "oxygen/Joint.h"
 #include "oxygen/PlaneCollider.h"
@@ -34,6 +35,7 @@ void RegisterSceneClasses(zeitgeist::Core& core)
     core.RegisterClassObject(std::make_shared<Class_SphereCollider>(), kDirectory);
     core.RegisterClassObject(std::make_shared<Class_CapsuleCollider>(), kDirectory);
     core.RegisterClassObject(std::make_shared<Class_PlaneCollider>(), kDirectory);
+    core.RegisterClassObject(std::make_shared<Class_FieldLine>(), kDirectory);
 }
 
 } // namespace oxygen

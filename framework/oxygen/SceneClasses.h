@@ -10,8 +10,7 @@ namespace oxygen
 {
 
 /** Registers the class objects of the scene graph and physics under "oxygen/"
- *  (Scene, Transform, Body, Space, Joint, HingeJoint, the colliders) and the
- *  soccer ball under its bare name ("Ball"). */
+ *  (Scene, Transform, Body, Space, Joint, HingeJoint, the colliders, FieldLine). */
 void RegisterSceneClasses(zeitgeist::Core& core);
 
 } // namespace oxygen

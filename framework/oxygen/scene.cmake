@@ -8,6 +8,7 @@ add_library(oxygen_scene
   ${CMAKE_CURRENT_SOURCE_DIR}/BoxCollider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CapsuleCollider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Collider.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FieldLine.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HingeJoint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Joint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PlaneCollider.cpp

@@ -2,6 +2,7 @@
 
 #include "oxygen/AgentAspect.h"
 #include "oxygen/Ball.h"
+#include "oxygen/FieldLine.h"
 #include "oxygen/FindAncestor.h"
 #include "oxygen/Scene.h"
 #include "oxygen/SensorFormat.h"
@@ -9,8 +10,10 @@
 #include "zeitgeist/Core.h"
 #include "zeitgeist/ScriptServer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace oxygen
 {
@@ -23,6 +26,7 @@ const std::array<std::string, 8> kLandmarks = {"F1L", "F2L", "F1R", "F2R", "G1L"
 const std::array<std::string, 5> kPlayerParts = {"head", "rlowerarm", "llowerarm", "rfoot", "lfoot"};
 const std::string kBallName = "B";
 const std::string kPlayerName = "P";
+const std::string kLineName = "L";
 
 /** The server's noise: sigma of the distance in percent of it, of theta and phi in
  *  degrees, and the range of the fixed calibration error on each axis (m). */
@@ -122,6 +126,7 @@ bool VisionPerceptor::Percept(PredicateList& predicates)
     SeeLandmarks(see, *scene, toEye);
     SeeBall(see, *scene, toEye);
     SeePlayers(see, *scene, toEye);
+    SeeLines(see, *scene, toEye);
     return true;
 }
 
@@ -181,31 +186,135 @@ void VisionPerceptor::SeePlayers(zeitgeist::ParameterList& see, const zeitgeist:
     }
 }
 
+void VisionPerceptor::SeeLines(zeitgeist::ParameterList& see, const zeitgeist::Node& scene,
+                               const salt::Matrix& toEye)
+{
+    for (const auto& child : scene.GetChildren())
+    {
+        const auto line = std::dynamic_pointer_cast<FieldLine>(child);
+        const auto seen = line ? ClipToView(ToEye(toEye, line->GetBegin()), ToEye(toEye, line->GetEnd()))
+                               : std::nullopt;
+        if (!seen)
+        {
+            continue;
+        }
+        zeitgeist::ParameterList& entry = see.AddList();
+        entry.AddValue(kLineName);
+        AddPol(entry, ToPolar(seen->first));
+        AddPol(entry, ToPolar(seen->second));
+    }
+}
+
 bool VisionPerceptor::AddIfVisible(zeitgeist::ParameterList& list, const std::string& name,
                                    const salt::Matrix& toEye, const salt::Vector3f& point)
 {
-    salt::Vector3f local = toEye.Transform(point);
-    if (mNoise)
-    {
-        local += mCalibration;
-    }
-    Polar polar = ToPolar(local);
+    const Polar polar = ToPolar(ToEye(toEye, point));
     if (polar.distance < kMinDistance || !InView(polar))
     {
         return false;
     }
+    zeitgeist::ParameterList& entry = list.AddList();
+    entry.AddValue(name);
+    AddPol(entry, polar);
+    return true;
+}
+
+salt::Vector3f VisionPerceptor::ToEye(const salt::Matrix& toEye, const salt::Vector3f& point) const
+{
+    const salt::Vector3f local = toEye.Transform(point);
+    return mNoise ? local + mCalibration : local;
+}
+
+void VisionPerceptor::AddPol(zeitgeist::ParameterList& entry, Polar polar)
+{
     if (mNoise)
     {
         AddNoise(polar);
     }
-    zeitgeist::ParameterList& entry = list.AddList();
-    entry.AddValue(name);
     zeitgeist::ParameterList& pol = entry.AddList();
     pol.AddValue("pol");
     pol.AddValue(polar.distance);
     pol.AddValue(polar.theta);
     pol.AddValue(polar.phi);
-    return true;
+}
+
+std::optional<std::pair<salt::Vector3f, salt::Vector3f>> VisionPerceptor::ClipToView(const salt::Vector3f& a,
+                                                                                     const salt::Vector3f& b) const
+{
+    // Where along a + t (b - a) the segment may cross the view's edge: the planes
+    // through the vertical axis at theta = +-half the horizontal cone, and the
+    // cones phi = +-half the vertical cone (z^2 = tan^2 (x^2 + y^2)). Between two
+    // such places the segment is either wholly in view or wholly out of it.
+    const salt::Vector3f d = b - a;
+    std::vector<float> cuts = {0.0f, 1.0f};
+    const auto addCut = [&cuts](float t) {
+        if (t > 0.0f && t < 1.0f)
+        {
+            cuts.push_back(t);
+        }
+    };
+    const float halfWidth = mHorizontalCone / 2.0f / kRadToDeg;
+    if (mHorizontalCone < kFullTurn)
+    {
+        for (const float side : {1.0f, -1.0f})
+        {
+            const salt::Vector3f normal(std::cos(halfWidth), side * std::sin(halfWidth), 0.0f);
+            const float along = normal.Dot(d);
+            if (along != 0.0f)
+            {
+                addCut(-normal.Dot(a) / along);
+            }
+        }
+    }
+    const float halfHeight = mVerticalCone / 2.0f / kRadToDeg;
+    if (mVerticalCone < kFullTurn / 2.0f)
+    {
+        const float slope2 = std::pow(std::tan(halfHeight), 2.0f);
+        const float qa = d.z() * d.z() - slope2 * (d.x() * d.x() + d.y() * d.y());
+        const float qb = 2.0f * (a.z() * d.z() - slope2 * (a.x() * d.x() + a.y() * d.y()));
+        const float qc = a.z() * a.z() - slope2 * (a.x() * a.x() + a.y() * a.y());
+        if (qa == 0.0f)
+        {
+            if (qb != 0.0f)
+            {
+                addCut(-qc / qb);
+            }
+        }
+        else if (const float discriminant = qb * qb - 4.0f * qa * qc; discriminant >= 0.0f)
+        {
+            const float root = std::sqrt(discriminant);
+            addCut((-qb - root) / (2.0f * qa));
+            addCut((-qb + root) / (2.0f * qa));
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    // the longest run of pieces in view
+    float bestBegin = 0.0f;
+    float bestEnd = 0.0f;
+    std::optional<float> runBegin;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    {
+        const bool inView = InView(ToPolar(a + d * ((cuts[i] + cuts[i + 1]) / 2.0f)));
+        if (inView && !runBegin)
+        {
+            runBegin = cuts[i];
+        }
+        if (runBegin && (!inView || i + 2 == cuts.size()))
+        {
+            const float runEnd = inView ? cuts[i + 1] : cuts[i];
+            if (runEnd - *runBegin > bestEnd - bestBegin)
+            {
+                bestBegin = *runBegin;
+                bestEnd = runEnd;
+            }
+            runBegin.reset();
+        }
+    }
+    if (!(bestEnd > bestBegin))
+    {
+        return std::nullopt;
+    }
+    return std::make_pair(a + d * bestBegin, a + d * bestEnd);
 }
 
 VisionPerceptor::Polar VisionPerceptor::ToPolar(const salt::Vector3f& local) const

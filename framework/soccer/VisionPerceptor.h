@@ -5,7 +5,9 @@
 #include "salt/Matrix.h"
 #include "salt/Vector3f.h"
 
+#include <optional>
 #include <random>
+#include <utility>
 
 namespace zeitgeist
 {
@@ -17,16 +19,19 @@ namespace oxygen
 
 /** The camera in the robot's head, as the league's server has it: every third
  *  query (from the first one on) it reports
- *  "(See (F1L (pol d theta phi)) ... (B (pol ...)) (P (team NAME) (id N) (head (pol ...)) ...))",
- *  the eight landmarks, the ball and the visible parts (head, lower arms, feet)
- *  of every agent in the game, its own robot included.
+ *  "(See (F1L (pol d theta phi)) ... (B (pol ...)) (P (team NAME) (id N) (head (pol ...)) ...)
+ *  (L (pol ...) (pol ...)) ...)", the eight landmarks, the ball, the visible parts
+ *  (head, lower arms, feet) of every agent in the game, its own robot included,
+ *  and the field lines (FieldLine) in view, each from end to end or cut where it
+ *  leaves the view cones.
  *
  * Positions are relative to the centre of the Transform it sits in (the head),
  * in that Transform's frame (x right, y forward, z up): d in metres, theta the
  * horizontal angle (0 ahead, positive to the left) and phi the elevation, in
  * degrees. Only what lies in the view cones (120 x 120 degrees unless a script
- * widens them) and at least 0.1 m away is seen; nothing hides anything. Noise
- * is off unless a script turns it on.
+ * widens them) and, but for lines, at least 0.1 m away is seen; nothing hides
+ * anything. Noise is off unless a script turns it on; line ends get it as
+ * every object does.
  */
 class VisionPerceptor : public Perceptor
 {
@@ -58,12 +63,21 @@ private:
     void SeeLandmarks(zeitgeist::ParameterList& see, const zeitgeist::Node& scene, const salt::Matrix& toEye);
     void SeeBall(zeitgeist::ParameterList& see, const zeitgeist::Node& scene, const salt::Matrix& toEye);
     void SeePlayers(zeitgeist::ParameterList& see, const zeitgeist::Node& scene, const salt::Matrix& toEye);
+    void SeeLines(zeitgeist::ParameterList& see, const zeitgeist::Node& scene, const salt::Matrix& toEye);
     /** Appends "(name (pol d theta phi))" to list when the world point is in view. */
     bool AddIfVisible(zeitgeist::ParameterList& list, const std::string& name, const salt::Matrix& toEye,
                       const salt::Vector3f& point);
+    /** The world point in the eye's frame, with the camera's calibration error when noise is on. */
+    salt::Vector3f ToEye(const salt::Matrix& toEye, const salt::Vector3f& point) const;
+    /** The part of the segment from a to b (eye frame) within the view cones; the
+     *  longest such part when the segment leaves them and comes back. */
+    std::optional<std::pair<salt::Vector3f, salt::Vector3f>> ClipToView(const salt::Vector3f& a,
+                                                                        const salt::Vector3f& b) const;
     Polar ToPolar(const salt::Vector3f& local) const;
     bool InView(const Polar& polar) const;
     void AddNoise(Polar& polar);
+    /** Appends "(pol d theta phi)" of polar, with noise when it is on. */
+    void AddPol(zeitgeist::ParameterList& entry, Polar polar);
 
     int mQueries = 0;
     float mHorizontalCone = kDefaultViewCone;

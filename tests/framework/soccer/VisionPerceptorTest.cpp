@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -12,8 +15,42 @@ using salt::Vector3f;
 
 constexpr float kDeg = 57.29578f;
 
-/** What one See reports: "F1R", "B", "P Opp 1 head", ... to (d, theta, phi). */
+/** What one See reports: "F1R", "B", "P Opp 1 head", ... to (d, theta, phi); the
+ *  n-th field line (from 1) as "L<n> begin" and "L<n> end". */
 using Sight = std::map<std::string, Vector3f>;
+
+bool IsLineEnd(const std::string& key)
+{
+    return key[0] == 'L';
+}
+
+/** A field line's two ends in field coordinates. */
+struct Segment
+{
+    Vector3f begin;
+    Vector3f end;
+};
+
+/** The league's 21 field lines (centre, goal, side and penalty-area lines, the
+ *  centre circle as ten segments), ends as written on the field, in no order. */
+std::vector<Segment> LeagueFieldLines()
+{
+    std::vector<Segment> lines = {{{0, -10, 0}, {0, 10, 0}},        {{-15, -10, 0}, {-15, 10, 0}},
+                                  {{15, -10, 0}, {15, 10, 0}},      {{15, 10, 0}, {-15, 10, 0}},
+                                  {{15, -10, 0}, {-15, -10, 0}},    {{-13.2f, 3, 0}, {-13.2f, -3, 0}},
+                                  {{-13.2f, 3, 0}, {-15, 3, 0}},    {{-13.2f, -3, 0}, {-15, -3, 0}},
+                                  {{13.2f, 3, 0}, {13.2f, -3, 0}},  {{13.2f, 3, 0}, {15, 3, 0}},
+                                  {{13.2f, -3, 0}, {15, -3, 0}}};
+    for (int k = 0; k < 10; ++k)
+    {
+        const auto corner = [](int i) {
+            const float angle = static_cast<float>(i) * 36.0f / kDeg;
+            return Vector3f(2.0f * std::cos(angle), 2.0f * std::sin(angle), 0.0f);
+        };
+        lines.push_back({corner(k), corner(k + 1)});
+    }
+    return lines;
+}
 
 class VisionPerceptorTest : public SoccerFixture
 {
@@ -42,6 +79,7 @@ protected:
             return std::nullopt;
         }
         Sight sight;
+        int lines = 0;
         for (auto it = see->GetParameters().begin(); it != see->GetParameters().end(); ++it)
         {
             const zeitgeist::ParameterList* entry = see->GetParameters().GetList(it);
@@ -65,6 +103,12 @@ protected:
                     }
                 }
             }
+            else if (name == "L")
+            {
+                const std::string key = "L" + std::to_string(++lines);
+                sight[key + " begin"] = Polar(*entry, 1);
+                sight[key + " end"] = Polar(*entry, 2);
+            }
             else
             {
                 sight[name] = Polar(*entry);
@@ -73,19 +117,60 @@ protected:
         return sight;
     }
 
-    static Vector3f Polar(const zeitgeist::ParameterList& entry)
+    /** The values of the entry's n-th (from 1) nested list (pol d theta phi). */
+    static Vector3f Polar(const zeitgeist::ParameterList& entry, int n = 1)
     {
         Vector3f polar;
-        oxygen::Predicate::Iterator iter;
-        if (oxygen::Predicate::FindParameter(entry, iter, "pol"))
+        for (auto it = entry.begin(); it != entry.end(); ++it)
         {
-            for (int i = 0; i < 3; ++i)
+            const zeitgeist::ParameterList* pol = entry.GetList(it);
+            if (pol != nullptr && --n == 0)
             {
-                EXPECT_TRUE(oxygen::Predicate::AdvanceValue(iter, polar[i]));
+                oxygen::Predicate::Iterator iter(*pol);
+                std::string key;
+                EXPECT_TRUE(oxygen::Predicate::AdvanceValue(iter, key) && key == "pol");
+                for (int i = 0; i < 3; ++i)
+                {
+                    EXPECT_TRUE(oxygen::Predicate::AdvanceValue(iter, polar[i]));
+                }
             }
         }
         return polar;
     }
+
+    /** Where a field point lies as the camera of a robot beamed to (x, y, heading) sees it. */
+    static Vector3f SeenFrom(const Vector3f& beam, const Vector3f& point)
+    {
+        const float heading = beam.z() / kDeg;
+        const float dx = point.x() - beam.x();
+        const float dy = point.y() - beam.y();
+        const Vector3f local(dx * std::cos(heading) + dy * std::sin(heading),
+                             -dx * std::sin(heading) + dy * std::cos(heading), point.z() - kEyeHeight);
+        return {local.Length(), std::atan2(local.y(), local.x()) * kDeg,
+                std::atan2(local.z(), std::hypot(local.x(), local.y())) * kDeg};
+    }
+
+    /** The numbers of the lines in sight whose ends read as expected, in order. */
+    static std::vector<int> LinesSeenAs(const Sight& sight, const Vector3f& begin, const Vector3f& end)
+    {
+        const auto near = [](const Vector3f& a, const Vector3f& b) {
+            return std::fabs(a[0] - b[0]) < 0.011f && std::fabs(a[1] - b[1]) < 0.011f &&
+                   std::fabs(a[2] - b[2]) < 0.011f;
+        };
+        std::vector<int> found;
+        for (int n = 1; sight.count("L" + std::to_string(n) + " begin") != 0; ++n)
+        {
+            const std::string key = "L" + std::to_string(n);
+            if (near(sight.at(key + " begin"), begin) && near(sight.at(key + " end"), end))
+            {
+                found.push_back(n);
+            }
+        }
+        return found;
+    }
+
+    /** The head's centre above the ground when the robot stands as beamed. */
+    static constexpr float kEyeHeight = 0.555f;
 
     static void ExpectPolar(const Sight& sight, const std::string& name, const Vector3f& expected,
                             float tolerance = 0.011f)
@@ -187,7 +272,77 @@ TEST_F(VisionPerceptorTest, SeesOtherPlayersPartsWithTheirTeamAndNumber)
     const Vector3f head(14.2f + 5.0f, 9.2f, 0.0f);
     ExpectPolar(*sight, "P Opp 1 head", {head.Length(), std::atan2(head.y(), head.x()) * kDeg, 0.0f}, 0.02f);
     EXPECT_EQ(sight->count("P Opp 1 lfoot"), 1u);
-    EXPECT_EQ(sight->size(), 4u + 1u + 2u + 5u) << "landmarks, ball, own arms, the opponent's parts";
+    const auto objects = std::count_if(sight->begin(), sight->end(), [](const auto& seen) { return !IsLineEnd(seen.first); });
+    EXPECT_EQ(objects, 4 + 1 + 2 + 5) << "landmarks, ball, own arms, the opponent's parts";
+}
+
+// The field lines against the geometry: a robot beamed to a place on the field
+// sees each line whole, cut where it leaves the view cones, or not at all.
+TEST_F(VisionPerceptorTest, SeesFieldLinesWholeOrCutAtTheEdgeOfTheView)
+{
+    const float cut = 5.0f * std::sqrt(3.0f); // 60 degrees to the side of a robot 5 m away
+    const float below = kEyeHeight / std::sqrt(3.0f); // 60 degrees below the eye
+    const struct
+    {
+        const char* what;
+        Vector3f beam;
+        Segment line;
+        std::optional<Segment> seen;
+    } cases[] = {
+        {"far goal line, whole", {-5, 0, 0}, {{15, -10, 0}, {15, 10, 0}}, Segment{{15, -10, 0}, {15, 10, 0}}},
+        {"penalty line, whole", {-5, 0, 0}, {{13.2f, 3, 0}, {13.2f, -3, 0}}, Segment{{13.2f, 3, 0}, {13.2f, -3, 0}}},
+        {"centre line, cut at both sides", {-5, 0, 0}, {{0, -10, 0}, {0, 10, 0}}, Segment{{0, -cut, 0}, {0, cut, 0}}},
+        {"own goal line, behind", {-5, 0, 0}, {{-15, -10, 0}, {-15, 10, 0}}, std::nullopt},
+        {"centre line from above it, cut below the eye and behind",
+         {0, -5, 90},
+         {{0, -10, 0}, {0, 10, 0}},
+         Segment{{0, -5 + below, 0}, {0, 10, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        Act("(beam " + std::to_string(c.beam.x()) + " " + std::to_string(c.beam.y()) + " " +
+            std::to_string(c.beam.z()) + ")");
+        const auto sight = Look();
+        Look();
+        Look();
+        ASSERT_TRUE(sight) << c.what;
+        if (c.seen)
+        {
+            EXPECT_EQ(LinesSeenAs(*sight, SeenFrom(c.beam, c.seen->begin), SeenFrom(c.beam, c.seen->end)).size(), 1u)
+                << c.what;
+        }
+        else
+        {
+            // a line behind is reported neither whole nor in part
+            for (int n = 1; sight->count("L" + std::to_string(n) + " begin") != 0; ++n)
+            {
+                const Vector3f begin = sight->at("L" + std::to_string(n) + " begin");
+                EXPECT_GT(std::fabs(begin[0] - SeenFrom(c.beam, c.line.begin)[0]), 1.0f) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(VisionPerceptorTest, SeesAllTwentyOneFieldLinesWhenItSeesAround)
+{
+    auto vision = Vision();
+    ASSERT_TRUE(vision);
+    zeitgeist::ParameterList cones;
+    cones.AddValue(360.0f);
+    cones.AddValue(360.0f);
+    zeitgeist::ScriptValue result;
+    ASSERT_TRUE(vision->Invoke("setViewCones", cones, result));
+    const auto sight = Look();
+    ASSERT_TRUE(sight);
+    const auto ends = std::count_if(sight->begin(), sight->end(), [](const auto& seen) { return IsLineEnd(seen.first); });
+    EXPECT_EQ(ends, 2 * 21);
+    const Vector3f beam(-5, 0, 0);
+    for (const Segment& line : LeagueFieldLines())
+    {
+        EXPECT_EQ(LinesSeenAs(*sight, SeenFrom(beam, line.begin), SeenFrom(beam, line.end)).size(), 1u)
+            << "(" << line.begin.x() << ", " << line.begin.y() << ") to (" << line.end.x() << ", " << line.end.y()
+            << ")";
+    }
 }
 
 TEST_F(VisionPerceptorTest, ViewConesCanBeWidenedByScript)
