@@ -1,6 +1,7 @@
 #ifndef AGENT_WORLDMODEL_H
 #define AGENT_WORLDMODEL_H
 
+#include "agent/FieldScale.h"
 #include "agent/WorldModelTypes.h"
 #include "oxygen/BaseParser.h"
 #include "oxygen/Predicate.h"
@@ -41,7 +42,8 @@ public:
     void SetupPlayModeMap();
 
     // --- set-up from the field sizes and the robot ---
-    /** Reads the field sizes from the script variables, then places the landmarks. */
+    /** Reads the field sizes from the script variables, then places the landmarks
+     *  and sets the field scale. */
     void SetupFieldInfo();
     void SetupLandmarkPositions();
     /** Gives every body part the rotation about z by angle (degrees). */
@@ -125,6 +127,8 @@ public:
     float GetGoalHeight() const { return mGoalHeight; }
     float GetPenaltyLength() const { return mPenaltyLength; }
     float GetPenaltyWidth() const { return mPenaltyWidth; }
+    /** Carries the places written for a 12 x 8 field to this one; set with the field sizes. */
+    const FieldScale& GetFieldScale() const { return mFieldScale; }
     const salt::Vector3f& GetGyroAngularVel() const { return mGyroAngularVel; }
     const salt::Vector3f& GetBallVel() const { return mBallVel; }
     const salt::Vector3f& GetBreakGoalPoint() const { return mBreakGoalPoint; }
@@ -233,6 +237,7 @@ private:
     float mGoalHeight = -1.0f;
     float mPenaltyLength = -1.0f;
     float mPenaltyWidth = -1.0f;
+    FieldScale mFieldScale;
     std::string mOppTeamName;
     salt::Vector3f mLFCenter;
     salt::Vector3f mRFCenter;

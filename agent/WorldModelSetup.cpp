@@ -21,6 +21,7 @@ void WorldModel::SetupFieldInfo()
         script->GetVariable("Soccer.PenaltyLength", mPenaltyLength);
         script->GetVariable("Soccer.PenaltyWidth", mPenaltyWidth);
     }
+    mFieldScale = FieldScale(mFieldLength, mFieldWidth);
     SetupLandmarkPositions();
 }
 
