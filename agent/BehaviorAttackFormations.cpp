@@ -6,17 +6,20 @@
 
 namespace
 {
-/** One table for both formations, team frame. */
-constexpr FormationPlace kAttackFormation[] = {
-    {1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}, {4, -5.7f, 0.0f}, {5, -4.5f, 0.0f}};
+/** One table for both formations, team frame: number 2 takes the kick-off between 1 and 3. */
+constexpr FormationPlace kAttackFormation[] = {{1, -1.35f, 1.3f, true},
+                                               {2, -1.301f, 0.0f, true},
+                                               {3, -1.35f, -1.3f, true},
+                                               {4, -5.7f, 0.0f},
+                                               {5, -4.5f, 0.0f}};
 } // namespace
 
 void Behavior::GoalFormationAttack()
 {
-    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum(), mWM->GetFieldScale()));
 }
 
 void Behavior::KickOffFormationAttack()
 {
-    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum()));
+    TakeFormationPlace(PlaceOf(kAttackFormation, mWM->GetUnum(), mWM->GetFieldScale()));
 }

@@ -35,12 +35,15 @@ const salt::Vector2f kWalkChallengeTarget(-1.0f, 0.0f);
 const salt::Vector3f kKickChallengeBeam(-0.15f, 0.055f, 0.0f);
 /** The right-leg kick. */
 constexpr int kChallengeKick = 1;
+
+// The places below are written for a 12 x 8 field and carried to the field in play
+// by the world model's field scale; the challenges' spots above are metres.
 /** Where the ball lies at the own goal kick, team frame. */
 const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, 0.043f);
 
 constexpr FormationPlace kGoalFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
-/** Number 3 takes the tactic's support place at the own kick-off. */
-constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}};
+/** Number 2 takes the kick-off; number 3 takes the tactic's support place. */
+constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f, true}};
 constexpr int kKickOffSupporter = 3;
 /** Where the opponents' goal kick sends the field players, team frame. */
 constexpr FormationPlace kOppGoalKickPlaces[] = {{2, 2.5f, 0.0f}, {3, 2.5f, -2.0f}};
@@ -185,7 +188,7 @@ void Behavior::PlayGoalKick(int side)
         const salt::Vector3f ball = mWM->GetBallPos(0);
         if (std::fabs(ball.x()) > 0.5f * mWM->GetFieldLength())
         {
-            mWM->ResetBallPos(mWM->AdjustPosBySide(kGoalKickSpot));
+            mWM->ResetBallPos(mWM->AdjustPosBySide(mWM->GetFieldScale().Place(kGoalKickSpot)));
         }
         PlayByUnum();
         return;
@@ -196,7 +199,7 @@ void Behavior::PlayGoalKick(int side)
         PlayByUnum();
         return;
     }
-    const salt::Vector3f place = PlaceOf(kOppGoalKickPlaces, unum);
+    const salt::Vector3f place = PlaceOf(kOppGoalKickPlaces, unum, mWM->GetFieldScale());
     WalkTo(mWM->AdjustPos2DBySide(salt::Vector2f(place.x(), place.y())), 0.0f);
 }
 
@@ -219,13 +222,14 @@ void Behavior::ChooseGoalFormation(int side)
 
 void Behavior::GoalFormation()
 {
-    TakeFormationPlace(PlaceOf(kGoalFormation, mWM->GetUnum()));
+    TakeFormationPlace(PlaceOf(kGoalFormation, mWM->GetUnum(), mWM->GetFieldScale()));
 }
 
 void Behavior::KickOffFormation()
 {
     const int unum = mWM->GetUnum();
-    TakeFormationPlace(unum == kKickOffSupporter ? mTactic->KickOffSupportPos(true) : PlaceOf(kKickOffFormation, unum));
+    TakeFormationPlace(unum == kKickOffSupporter ? mTactic->KickOffSupportPos(true)
+                                                 : PlaceOf(kKickOffFormation, unum, mWM->GetFieldScale()));
 }
 
 void Behavior::TakeFormationPlace(salt::Vector3f target)

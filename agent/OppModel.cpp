@@ -29,7 +29,8 @@ constexpr float kLaneOffset = 1.3f;
 constexpr float kLaneLength = 3.0f;
 /** An opponent this close to a lane blocks it. */
 constexpr float kLaneTolerance = 0.4f;
-/** Beyond this |y| the ball is near a touch line and the kick goes toward the middle. */
+/** Beyond this |y| the ball is near a touch line and the kick goes toward the middle;
+ *  written for a 12 x 8 field and carried to the field in play by its scale. */
 constexpr float kNearTouchLine = 2.7f;
 /** Where an unseen opponent is put for the lane test: nowhere near any lane. */
 const salt::Vector2f kFarAway(-15.0f, -15.0f);
@@ -186,11 +187,12 @@ salt::Vector2f OppModel::GetKickTarget() const
 int OppModel::ChooseFreeHeading(float heading) const
 {
     const salt::Vector2f stop = WM().GetBallStopPos();
-    if (stop.y() > kNearTouchLine)
+    const float nearTouchLine = WM().GetFieldScale().Y(kNearTouchLine);
+    if (stop.y() > nearTouchLine)
     {
         return kSideKickDown;
     }
-    if (stop.y() < -kNearTouchLine)
+    if (stop.y() < -nearTouchLine)
     {
         return kSideKickUp;
     }

@@ -37,6 +37,11 @@ WorldModel& Tactic::WM()
     return *mWM;
 }
 
+const FieldScale& Tactic::Field()
+{
+    return WM().GetFieldScale();
+}
+
 OppModel& Tactic::Opp()
 {
     REQUIRE_LINK(mOppModel);
@@ -136,14 +141,16 @@ bool Tactic::IsBallAhead()
 bool Tactic::IsBallWideNearGoal()
 {
     const salt::Vector2f ball = BallNow();
-    const bool nearGoal = (Side() == TI_LEFT && ball.x() > kNearGoalX) || (Side() == TI_RIGHT && ball.x() < -kNearGoalX);
+    const float nearGoalX = Field().X(kNearGoalX);
+    const bool nearGoal = (Side() == TI_LEFT && ball.x() > nearGoalX) || (Side() == TI_RIGHT && ball.x() < -nearGoalX);
     return nearGoal && std::fabs(ball.y()) > kWideOfPosts;
 }
 
 bool Tactic::IsPathClear(float angle)
 {
     const salt::Vector2f stop = BallStop();
-    if ((Side() == TI_LEFT && stop.x() > kDeepInOpponentHalf) || (Side() == TI_RIGHT && stop.x() < -kDeepInOpponentHalf))
+    const float deepX = Field().X(kDeepInOpponentHalf);
+    if ((Side() == TI_LEFT && stop.x() > deepX) || (Side() == TI_RIGHT && stop.x() < -deepX))
     {
         return true;
     }
@@ -164,8 +171,9 @@ bool Tactic::IsPathClear(float angle)
 bool Tactic::IsBallInGoalieBox()
 {
     const salt::Vector2f ball = BallNow();
-    const bool inX = (Side() == TI_LEFT && ball.x() < -kGoalieBoxX) || (Side() == TI_RIGHT && ball.x() > kGoalieBoxX);
-    return inX && std::fabs(ball.y()) < kGoalieBoxHalfWidth;
+    const float boxX = Field().X(kGoalieBoxX);
+    const bool inX = (Side() == TI_LEFT && ball.x() < -boxX) || (Side() == TI_RIGHT && ball.x() > boxX);
+    return inX && std::fabs(ball.y()) < Field().Y(kGoalieBoxHalfWidth);
 }
 
 salt::Vector2f Tactic::BehindBallPoint(float direction, float offset)
@@ -282,7 +290,7 @@ TacticDecision Tactic::DribbleDecision()
 
 TacticDecision Tactic::FallBackDecision()
 {
-    return Walk(WM().AdjustPos2DBySide(kFallBackPoint), AttackDirection(), kWalkStop);
+    return Walk(WM().AdjustPos2DBySide(Field().Place(kFallBackPoint)), AttackDirection(), kWalkStop);
 }
 
 TacticDecision Tactic::KickOffDecision()
@@ -295,15 +303,13 @@ salt::Vector3f Tactic::KickOffSupportPos(bool awayFromOpponents)
     const float away = awayFromOpponents ? 1.0f : -1.0f;
     const float side = Side() == TI_LEFT ? -1.0f : 1.0f;
     const float opponents = Opp().OppOnPositiveSide() ? 1.0f : -1.0f;
-    return salt::Vector3f(kKickOffSupportX, away * side * opponents * kBesideBall, 0.0f);
+    return salt::Vector3f(Field().X(kKickOffSupportX), away * side * opponents * kBesideBall, 0.0f);
 }
 
 namespace
 {
 /** The supporter stands this far behind the ball. */
 constexpr float kSupportBehind = 0.2f;
-/** Beyond this |y| the ball is near a touch line and the supporter takes the inner side. */
-constexpr float kSupportTouchLine = 2.5f;
 /** The goalkeeper guards this far in front of its goal line. */
 constexpr float kGuardDepth = 0.3f;
 /** Entry points nearer the goal line than this (from the field's end) are for the block. */
@@ -316,7 +322,7 @@ constexpr float kOpponentAtBall = 0.3f;
 
 TacticDecision Tactic::SupportBesideBall()
 {
-    return SupportAt(kSupportBehind, kBesideBall, kSupportTouchLine, std::numeric_limits<float>::max());
+    return SupportAt(kSupportBehind, kBesideBall, Field().Y(kSupportTouchLine), std::numeric_limits<float>::max());
 }
 
 TacticDecision Tactic::SupportAt(float behind, float beside, float band, float limitX)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class FieldScale;
 class OppModel;
 class WorldModel;
 
@@ -108,7 +109,8 @@ private:
     TacticDecision SupportBesideBall();
     /** The walk to behind the ball's stop point (toward the own goal, x at most limitX from
      *  the centre) and beside it: on the inner side while the ball lies beyond band from the
-     *  long axis, else on the side nearer to the agent. */
+     *  long axis, else on the side nearer to the agent. band and limitX are the field's,
+     *  already scaled. */
     TacticDecision SupportAt(float behind, float beside, float band, float limitX);
     /** The block, when a shot enters the own goal near the goal line while the goalkeeper
      *  stands in front of it and no opponent is at the ball. */
@@ -120,6 +122,8 @@ private:
     bool IsAgentAt(const salt::Vector2f& position, float tolerance);
 
     WorldModel& WM();
+    /** Carries the places and zones written for a 12 x 8 field to the field in play. */
+    const FieldScale& Field();
     OppModel& Opp();
 
     std::shared_ptr<WorldModel> mWM;

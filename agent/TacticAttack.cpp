@@ -15,7 +15,8 @@ namespace
 /** Supporters stand this far behind the ball and this far beside it ... */
 constexpr float kAttackSupportBehind = 0.4f;
 constexpr float kAttackSupportBeside = 1.2f;
-/** ... unless the ball is this near a touch line: then at this y on the far side. */
+/** ... unless the ball is this near a touch line: then at this y on the far side.
+ *  Written for a 12 x 8 field, as the goal-kick places below. */
 constexpr float kSupportInnerLimit = 2.4f;
 constexpr float kSupportOuterLimit = 4.0f;
 constexpr float kSupportWideY = 3.7f;
@@ -62,7 +63,8 @@ const GoalKickPlaces& PlacesFor(int playMode, int side)
 bool Tactic::IsBallInAttackZone()
 {
     const float x = BallNow().x();
-    return (Side() == TI_LEFT && x > kAttackZoneX) || (Side() == TI_RIGHT && x < -kAttackZoneX);
+    const float zoneX = Field().X(kAttackZoneX);
+    return (Side() == TI_LEFT && x > zoneX) || (Side() == TI_RIGHT && x < -zoneX);
 }
 
 TacticDecision Tactic::AttackDecision()
@@ -94,10 +96,13 @@ TacticDecision Tactic::AttackSupportDecision()
     const salt::Vector2f stop = BallStop();
     const float heading = Side() == TI_RIGHT ? kHalfTurn : 0.0f;
     const float x = Side() == TI_LEFT ? stop.x() - kAttackSupportBehind : stop.x() + kAttackSupportBehind;
-    const bool roomAbove = stop.y() >= -kSupportOuterLimit && stop.y() < kSupportInnerLimit;
-    const bool roomBelow = stop.y() > -kSupportInnerLimit && stop.y() <= kSupportOuterLimit;
-    const salt::Vector2f up(x, roomAbove ? stop.y() + kAttackSupportBeside : kSupportWideY);
-    const salt::Vector2f down(x, roomBelow ? stop.y() - kAttackSupportBeside : -kSupportWideY);
+    const float inner = Field().Y(kSupportInnerLimit);
+    const float outer = Field().Y(kSupportOuterLimit);
+    const float wide = Field().Y(kSupportWideY);
+    const bool roomAbove = stop.y() >= -outer && stop.y() < inner;
+    const bool roomBelow = stop.y() > -inner && stop.y() <= outer;
+    const salt::Vector2f up(x, roomAbove ? stop.y() + kAttackSupportBeside : wide);
+    const salt::Vector2f down(x, roomBelow ? stop.y() - kAttackSupportBeside : -wide);
 
     const salt::Vector2f me = MyPos();
     bool chooseUp = (me - down).Length() > (me - up).Length();
@@ -130,12 +135,13 @@ TacticDecision Tactic::GoalKickDecision()
     if (IsAgentAt(Opp().GetNearestTeammatePos(), places.tolerance))
     {
         // the nearest player takes the own kick and stands off at theirs
-        return places.ownKick ? AttackDecision() : Walk(places.ball.x(), 0.0f, places.heading, kWalkStop);
+        return places.ownKick ? AttackDecision() : Walk(Field().X(places.ball.x()), 0.0f, places.heading, kWalkStop);
     }
+    const salt::Vector2f first = Field().Place(places.first);
     const salt::Vector2f other = IsAgentAt(Opp().GetMiddleTeammatePos(), places.tolerance)
                                      ? Opp().GetFarthestTeammatePos()
                                      : Opp().GetMiddleTeammatePos();
     // of the other two, the one nearer to the first place takes it
-    const bool otherNearer = (other - places.first).Length() < (me - places.first).Length();
-    return Walk(otherNearer ? places.second : places.first, places.heading, kWalkStop);
+    const bool otherNearer = (other - first).Length() < (me - first).Length();
+    return Walk(otherNearer ? Field().Place(places.second) : first, places.heading, kWalkStop);
 }

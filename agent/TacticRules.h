@@ -36,13 +36,19 @@ constexpr float kFacingGoalError = 5.0f;
 /** An aim point shorter than this is none. */
 constexpr float kNoAim = 0.0001f;
 
-// field zones, for the left side (the right side mirrors x)
+// Field zones for the left side (the right side mirrors x), written for a 12 x 8
+// field: the decisions carry them to the field in play through the world model's
+// FieldScale.
 constexpr float kNearGoalX = 3.0f;
-constexpr float kWideOfPosts = 0.69f;
 constexpr float kDeepInOpponentHalf = 4.0f;
 constexpr float kAttackZoneX = 2.7f;
 constexpr float kGoalieBoxX = 4.0f;
 constexpr float kGoalieBoxHalfWidth = 1.35f;
+/** Beyond this |y| the ball is near a touch line and the supporter takes the inner side. */
+constexpr float kSupportTouchLine = 2.5f;
+
+/** Wide of the posts, metres: the goal keeps its size on every field. */
+constexpr float kWideOfPosts = 0.69f;
 
 /** The lane in front of the ball that opponents must leave free for a dribble. */
 constexpr float kPathLength = 2.0f;
@@ -59,6 +65,7 @@ constexpr float kBesideBall = 1.3f;
 /** A side pass needs its receiver this close to the point beside the ball. */
 constexpr float kSidePassReach = 2.0f;
 
+/** Places in the team frame written for a 12 x 8 field, as the zones. */
 const salt::Vector2f kFallBackPoint(-2.7f, 0.0f);
 constexpr float kKickOffSupportX = -1.9f;
 

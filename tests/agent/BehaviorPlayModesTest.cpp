@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -53,11 +54,14 @@ struct PlayModeCase
     Outcome outcome;
     const char* beam = "";
     const char* walk = "";
+    /** on the league's 30 x 20 field instead of the 12 x 8 one */
+    bool leagueField = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const PlayModeCase& c)
 {
-    return out << c.playMode << " " << c.side << " unum " << c.unum << " attack " << c.attackMode;
+    return out << c.playMode << " " << c.side << " unum " << c.unum << " attack " << c.attackMode
+               << (c.leagueField ? " on the league's field" : "");
 }
 
 /** A robot of the given side standing away from every formation place, the ball in
@@ -80,13 +84,17 @@ Perception InGame(const PlayModeCase& c)
     return perception;
 }
 
-class PlayModeTableTest : public BehaviorTest, public testing::WithParamInterface<PlayModeCase>
+class PlayModeTableTest : public TwelveByEightBehaviorTest, public testing::WithParamInterface<PlayModeCase>
 {
 };
 
 TEST_P(PlayModeTableTest, HandlerAndAction)
 {
     const PlayModeCase& c = GetParam();
+    if (c.leagueField)
+    {
+        mField = FieldSizes();
+    }
     CreateAgent(Behavior::kNormalGame, c.attackMode);
     Think(InGame(c));
     TakeErrors();
@@ -195,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlayModeCase{"Goal_Left", "right", 3, 0, Outcome::SupportFormation},
         PlayModeCase{"Goal_Right", "right", 1, 1, Outcome::Formation, "(beam -1.35 1.3 0)", "walkto 1.3 -1.3 180 0"},
         PlayModeCase{"Goal_Right", "left", 2, 1, Outcome::Formation, "(beam -1.301 0 0)", "walkto -1.251 0 0 0"},
-        PlayModeCase{"Goal_Right", "left", 1, 0, Outcome::Formation, "(beam -5.7 0 0)", "walkto -5.65 0 0 0"}));
+        PlayModeCase{"Goal_Right", "left", 1, 0, Outcome::Formation, "(beam -5.7 0 0)", "walkto -5.65 0 0 0"},
+        // on the league's field the places grow with it; the kick-off taker's does not
+        PlayModeCase{"BeforeKickOff", "right", 1, 0, Outcome::Formation, "(beam -14.25 0 0)", "walkto 14.2 -0 180 0",
+                     true},
+        PlayModeCase{"BeforeKickOff", "left", 2, 0, Outcome::Formation, "(beam -2.1 0 0)", "walkto -2.05 0 0 0", true},
+        PlayModeCase{"Goal_Left", "left", 2, 0, Outcome::Formation, "(beam -5.25 0 0)", "walkto -5.2 0 0 0", true},
+        PlayModeCase{"goal_kick_left", "right", 3, 0, Outcome::Walk, "", "walkto -6.25 5 0 0", true}));
 
 /** The four formations' places of one uniform number, team frame. */
 struct FormationCase
@@ -203,22 +217,29 @@ struct FormationCase
     int unum;
     salt::Vector2f attack;
     salt::Vector2f goal;
-    /** the kick-off formation; number 3 takes the tactic's support place */
+    /** the kick-off formation; number 3 takes the tactic's support place, whose y has either sign */
     salt::Vector2f kickOff;
+    /** on the league's 30 x 20 field instead of the 12 x 8 one */
+    bool leagueField = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const FormationCase& c)
 {
-    return out << "unum " << c.unum;
+    return out << "unum " << c.unum << (c.leagueField ? " on the league's field" : "");
 }
 
-class FormationTest : public BehaviorTest, public testing::WithParamInterface<std::tuple<FormationCase, const char*>>
+class FormationTest : public TwelveByEightBehaviorTest,
+                      public testing::WithParamInterface<std::tuple<FormationCase, const char*>>
 {
 };
 
 TEST_P(FormationTest, PlacesByUniformNumber)
 {
     const auto& [c, side] = GetParam();
+    if (c.leagueField)
+    {
+        mField = FieldSizes();
+    }
     CreateAgent();
     Perception perception;
     perception.playMode = "PlayOn";
@@ -230,6 +251,11 @@ TEST_P(FormationTest, PlacesByUniformNumber)
     ExpectFormation(&Behavior::KickOffFormationAttack, c.attack, "kick-off, attack");
     ExpectFormation(&Behavior::GoalFormation, c.goal, "goal");
     const salt::Vector3f support = mTactic->KickOffSupportPos(true);
+    if (c.unum == 3)
+    {
+        EXPECT_FLOAT_EQ(support.x(), c.kickOff.x());
+        EXPECT_FLOAT_EQ(std::fabs(support.y()), c.kickOff.y());
+    }
     ExpectFormation(&Behavior::KickOffFormation, c.unum == 3 ? salt::Vector2f(support.x(), support.y()) : c.kickOff,
                     "kick-off");
 }
@@ -238,10 +264,22 @@ INSTANTIATE_TEST_SUITE_P(
     Places, FormationTest,
     testing::Combine(testing::Values(FormationCase{1, {-1.35f, 1.3f}, {-5.7f, 0}, {-5.7f, 0}},
                                      FormationCase{2, {-1.301f, 0}, {-2.1f, 0}, {-2.1f, 0}},
-                                     FormationCase{3, {-1.35f, -1.3f}, {-3.5f, 0.1f}, {}},
+                                     FormationCase{3, {-1.35f, -1.3f}, {-3.5f, 0.1f}, {-1.9f, 1.3f}},
                                      FormationCase{4, {-5.7f, 0}, {0, 0}, {0, 0}},
                                      FormationCase{5, {-4.5f, 0}, {0, 0}, {0, 0}},
                                      FormationCase{6, {0, 0}, {0, 0}, {0, 0}}),
+                     testing::Values("left", "right")));
+
+// On the league's field the places grow with it, x by 30 / 12 and y by 20 / 8; the
+// kick-off taker (number 2 at the kick-off, the attack table's first three) stays
+// beside the ball on the centre spot.
+INSTANTIATE_TEST_SUITE_P(
+    LeagueField, FormationTest,
+    testing::Combine(testing::Values(FormationCase{1, {-1.35f, 1.3f}, {-14.25f, 0}, {-14.25f, 0}, true},
+                                     FormationCase{2, {-1.301f, 0}, {-5.25f, 0}, {-2.1f, 0}, true},
+                                     FormationCase{3, {-1.35f, -1.3f}, {-8.75f, 0.25f}, {-4.75f, 1.3f}, true},
+                                     FormationCase{4, {-14.25f, 0}, {0, 0}, {0, 0}, true},
+                                     FormationCase{5, {-11.25f, 0}, {0, 0}, {0, 0}, true}),
                      testing::Values("left", "right")));
 
 /** Beams near the kick-off place of number 2, (-2.1, 0) in the team frame. */
@@ -286,8 +324,26 @@ TEST_P(BeamTest, OnlyARobotOutOfPlaceIsBeamed)
 
 INSTANTIATE_TEST_SUITE_P(Sides, BeamTest, testing::Values("left", "right"));
 
-TEST_F(BehaviorTest, OwnGoalKickPutsABallBelievedBehindTheGoalLineOnTheSpot)
+/** The goal-kick spot of the right team on a field: 5 m from the centre on the 12 x 8
+ *  field, at the same fraction of the league's. */
+struct GoalKickSpotCase
 {
+    FieldSizes field;
+    salt::Vector3f spot;
+};
+
+std::ostream& operator<<(std::ostream& out, const GoalKickSpotCase& c)
+{
+    return out << c.field.length << " x " << c.field.width;
+}
+
+class OwnGoalKickTest : public BehaviorTest, public testing::WithParamInterface<GoalKickSpotCase>
+{
+};
+
+TEST_P(OwnGoalKickTest, PutsABallBelievedBehindTheGoalLineOnTheSpot)
+{
+    mField = GetParam().field;
     CreateAgent();
     Perception perception;
     perception.playMode = "goal_kick_right";
@@ -302,9 +358,13 @@ TEST_F(BehaviorTest, OwnGoalKickPutsABallBelievedBehindTheGoalLineOnTheSpot)
 
     perception.ball = salt::Vector3f(15.2f, 1.0f, 0.04f);
     Think(perception);
-    EXPECT_EQ(mWM->GetBallPos(0), salt::Vector3f(5.0f, 0.0f, 0.043f));
+    EXPECT_EQ(mWM->GetBallPos(0), GetParam().spot);
     EXPECT_EQ(mWM->GetBallPos(1), salt::Vector3f(0.0f, 0.0f, -100.0f));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
+                         testing::Values(GoalKickSpotCase{kTwelveByEightField, {5.0f, 0.0f, 0.043f}},
+                                         GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}));
 
 TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
 {

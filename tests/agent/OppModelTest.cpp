@@ -201,6 +201,7 @@ TEST_F(OppModelTest, FreeLaneBesideTheBall)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.side = c.side;
         scene.me = Player(c.ball.x() - 0.5f, c.ball.y() + 5);
         scene.ball = c.ball;

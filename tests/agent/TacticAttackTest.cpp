@@ -153,6 +153,7 @@ TEST_F(TacticAttackTest, SupportersShareThePointsBesideTheBall)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.side = c.side;
         scene.unum = c.unum;
         scene.ball = c.ball;
@@ -199,6 +200,7 @@ TEST_F(TacticAttackTest, GoalKickPlaces)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.playMode = c.playMode;
         scene.side = c.side;
         scene.unum = c.unum;

@@ -148,6 +148,7 @@ TEST_F(TacticTest, BallWideNearTheGoalAndPathToIt)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.side = c.side;
         scene.me = Player(c.ball.x(), c.ball.y() + 4);
         scene.ball = c.ball;
@@ -191,6 +192,7 @@ TEST_F(TacticTest, FieldPlayerChoosesByRank)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.side = c.side;
         scene.unum = c.unum;
         scene.me = c.me;
@@ -464,6 +466,7 @@ TEST_F(TacticTest, GoToBallMeasuresFromTheAgentWhenTheGoalkeeperWasSkipped)
     // the goalkeeper is nearest to a ball in its box: the agent counts as nearest,
     // and as the ranking's second entry it is also the pass partner
     Scene scene;
+    scene.field = kTwelveByEightField;
     scene.heading = 0;
     scene.ball = Ball(-4.5f, 0.5f);
     scene.me = Player(-4.6f, 0.52f);
@@ -492,6 +495,7 @@ TEST_F(TacticTest, GoalkeepersBoxHandsTheBallToTheNextPlayer)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.heading = 90;
         scene.ball = c.ball;
         scene.me = Player(c.ball.x() - 0.5f, c.ball.y() + 0.2f);
@@ -523,6 +527,7 @@ TEST_F(TacticTest, SupportStandsBesideAndBehindTheBall)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.side = c.side;
         scene.ball = c.ball;
         scene.me = c.me;
@@ -534,6 +539,7 @@ TEST_F(TacticTest, SupportStandsBesideAndBehindTheBall)
 TEST_F(TacticTest, HoldingAndKickOffSupportPlaces)
 {
     Scene scene;
+    scene.field = kTwelveByEightField;
     scene.me = Player(-3, 1);
     scene.heading = 40;
     Perceive(scene);

@@ -104,11 +104,11 @@ void PrintTo(const PlayModeCase& row, std::ostream* out)
 /** The goalkeepers at their formation places, field frame. */
 Robot LeftKeeper(Does does)
 {
-    return {kLeft, 1, does, -5.7f, 0.0f};
+    return {kLeft, 1, does, -14.25f, 0.0f};
 }
 Robot RightKeeper(Does does)
 {
-    return {kRight, 1, does, 5.7f, 0.0f};
+    return {kRight, 1, does, 14.25f, 0.0f};
 }
 
 /** The play mode and simulated time of the newest cycle that the log holds in full. */
@@ -386,9 +386,9 @@ const PlayModeCase kCases[] = {
     // at number 3; the keeper falls back to its goal while number 2 is nearer
     // the ball, and may not have left its place
     {"Goal_Left", "_Team", 0.0f, 0.0f, true,
-     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -2.1f, 0.0f}, {kLeft, 3, Does::BeamTo, -3.5f, 0.1f}}},
+     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -5.25f, 0.0f}, {kLeft, 3, Does::BeamTo, -8.75f, 0.25f}}},
     {"Goal_Right", "_Team", 0.0f, 0.0f, true,
-     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -2.1f, 0.0f}, {kLeft, 3, Does::BeamTo, -1.9f, 1.3f, true}}},
+     {LeftKeeper(Does::Anything), {kLeft, 2, Does::BeamTo, -2.1f, 0.0f}, {kLeft, 3, Does::BeamTo, -4.75f, 1.3f, true}}},
     // the own kick-off goes to the ball, the opponents' waits
     {"KickOff_Left", "", 0.0f, 0.0f, false, {LeftKeeper(Does::WalkToBall), RightKeeper(Does::Hold)}},
     {"KickOff_Right", "", 0.0f, 0.0f, false, {LeftKeeper(Does::Hold), RightKeeper(Does::WalkToBall)}},
@@ -408,7 +408,7 @@ const PlayModeCase kCases[] = {
     // The keeper gives number 2 its number; it keeps the per-player decision in
     // either goal kick.
     {"goal_kick_left", "", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkToBall}}},
-    {"goal_kick_right", "", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkTo, 2.5f, 0.0f}}},
+    {"goal_kick_right", "", 1.0f, 3.5f, false, {LeftKeeper(Does::Anything), {kLeft, 2, Does::WalkTo, 6.25f, 0.0f}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlayModeGameTest, ::testing::ValuesIn(kCases),

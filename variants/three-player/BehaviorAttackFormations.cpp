@@ -7,15 +7,17 @@
 namespace
 {
 constexpr FormationPlace kGoalFormationAttack[] = {{1, -5.8f, 0.0f}, {2, -1.9f, 0.0f}, {3, -3.5f, 0.0f}};
-constexpr FormationPlace kKickOffFormationAttack[] = {{1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}};
+/** Number 2 takes the kick-off between 1 and 3. */
+constexpr FormationPlace kKickOffFormationAttack[] = {
+    {1, -1.35f, 1.3f, true}, {2, -1.301f, 0.0f, true}, {3, -1.35f, -1.3f, true}};
 } // namespace
 
 void Behavior::GoalFormationAttack()
 {
-    TakeFormationPlace(PlaceOf(kGoalFormationAttack, mWM->GetUnum()));
+    TakeFormationPlace(PlaceOf(kGoalFormationAttack, mWM->GetUnum(), mWM->GetFieldScale()));
 }
 
 void Behavior::KickOffFormationAttack()
 {
-    TakeFormationPlace(PlaceOf(kKickOffFormationAttack, mWM->GetUnum()));
+    TakeFormationPlace(PlaceOf(kKickOffFormationAttack, mWM->GetUnum(), mWM->GetFieldScale()));
 }

@@ -17,7 +17,7 @@ namespace
 /** How far behind and beside the ball the supporter stands against such opponents. */
 constexpr float kCloseSupportBehind = 1.1f;
 constexpr float kCloseSupportBeside = 0.4f;
-/** The supporter stays this far inside the field's ends. */
+/** The supporter stays within this x of the centre line; written for a 12 x 8 field. */
 constexpr float kCloseSupportLimitX = 5.0f;
 
 bool Has(const std::string& name, char letter)
@@ -41,7 +41,7 @@ TacticDecision Tactic::SupportDecision()
     {
         return SupportBesideBall();
     }
-    return SupportAt(kCloseSupportBehind, kCloseSupportBeside, kCloseSupportBeside, kCloseSupportLimitX);
+    return SupportAt(kCloseSupportBehind, kCloseSupportBeside, kCloseSupportBeside, Field().X(kCloseSupportLimitX));
 }
 
 TacticDecision Tactic::GoalieDecision()

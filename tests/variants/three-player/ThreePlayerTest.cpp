@@ -61,6 +61,7 @@ TEST_F(ThreePlayerTacticTest, SupporterStaysCloseOnlyAgainstMatchingNames)
     for (const Case& c : cases)
     {
         Scene scene;
+        scene.field = kTwelveByEightField;
         scene.unum = 2;
         scene.me = Player(-6, 0);
         scene.ball = Ball(-4.5f, 1);
@@ -83,6 +84,7 @@ TEST_F(ThreePlayerTacticTest, SupporterStaysCloseOnlyAgainstMatchingNames)
 TEST_F(ThreePlayerTacticTest, SupporterOnTheRightTakesTheNearerSide)
 {
     Scene scene;
+    scene.field = kTwelveByEightField;
     scene.side = TI_RIGHT;
     scene.unum = 2;
     scene.me = Player(5, 1);
@@ -92,6 +94,19 @@ TEST_F(ThreePlayerTacticTest, SupporterOnTheRightTakesTheNearerSide)
     scene.opponents = {Player(-5, 5)};
     Perceive(scene);
     EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), 5.0f, 0.2f, 180.0f, 0, 0.02f));
+}
+
+TEST_F(ThreePlayerTacticTest, SupportersLimitGrowsWithTheField)
+{
+    // on the league's field the limit lies at 5 / 12 of the length from the centre: x -12.5
+    Scene scene;
+    scene.unum = 2;
+    scene.me = Player(-13, 0);
+    scene.ball = Ball(-11.5f, 1);
+    scene.opponentTeam = "cup";
+    scene.opponents = {Player(5, 5)};
+    Perceive(scene);
+    EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), -12.5f, 0.6f, 0.0f, 0, 0.02f));
 }
 
 TEST_F(ThreePlayerTacticTest, GoalkeeperPlaysABallInItsBoxAgainstMatchingNames)
