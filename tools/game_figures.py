@@ -20,11 +20,85 @@ import subprocess
 import sys
 import time
 
-# kick-off formation in the team frame (attack mode off); number 3 stands at either side
-FORMATION = {1: (-5.7, 0.0), 2: (-2.1, 0.0), 3: (-1.9, 1.3)}
+# kick-off formation in the team frame on the league's field (attack mode off); number 3
+# stands at either side
+FORMATION = {1: (-14.25, 0.0), 2: (-2.1, 0.0), 3: (-4.75, 1.3)}
 # the ball is "far" from a robot's formation point beyond this many metres
 FAR = 3.0
 STEP = 0.02
+# the test server's field: goal lines at x = +-15, penalty areas 1.8 m deep and 3.9 m wide
+HALF_LENGTH = 15.0
+PENALTY_LENGTH = 1.8
+PENALTY_HALF_WIDTH = 1.95
+# a keeper "at its goal" stands within this many metres of its goal line
+KEEPER_NEAR_LINE = 2.0
+
+
+def median(values):
+    ordered = sorted(values)
+    if not ordered:
+        return float("nan")
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else 0.5 * (ordered[middle - 1] + ordered[middle])
+
+
+def in_penalty_area(ball, end):
+    """Whether the ball lies in the penalty area at the end (-1 left, +1 right)."""
+    return end * ball[0] > HALF_LENGTH - PENALTY_LENGTH and abs(ball[1]) < PENALTY_HALF_WIDTH
+
+
+def field_figures(cycles):
+    """Keepers, spacing, the ball's halves and penalty areas, over the cycles in play."""
+    out = []
+    keeper_line = {}
+    keeper_home = {}
+    spacing = {}
+    halves = [0, 0]
+    entries = {-1: 0, 1: 0}
+    inside = {-1: False, 1: False}
+    playing = 0
+    for cycle in cycles:
+        ball = cycle["ball"]["pos"]
+        if cycle["playMode"] == "BeforeKickOff" or not ball or ball[0] is None:
+            continue
+        playing += 1
+        halves[0 if ball[0] < 0 else 1] += 1
+        for end in (-1, 1):
+            now = in_penalty_area(ball, end)
+            entries[end] += now and not inside[end]
+            inside[end] = now
+        teams = {}
+        for robot in cycle["robots"]:
+            if robot["pos"][0] is None:
+                continue
+            teams.setdefault(robot["side"], []).append(robot["pos"])
+            if robot["unum"] == 1:
+                own_end = -1 if robot["side"] == "left" else 1
+                distance = HALF_LENGTH - own_end * robot["pos"][0]
+                keeper_line.setdefault(robot["side"], []).append(distance)
+                if own_end * ball[0] < 0:
+                    near, count = keeper_home.get(robot["side"], (0, 0))
+                    keeper_home[robot["side"]] = (near + (distance <= KEEPER_NEAR_LINE), count + 1)
+        for side, positions in teams.items():
+            pairs = [math.hypot(a[0] - b[0], a[1] - b[1])
+                     for i, a in enumerate(positions) for b in positions[i + 1:]]
+            if pairs:
+                total, count = spacing.get(side, (0.0, 0))
+                spacing[side] = (total + sum(pairs) / len(pairs), count + 1)
+    if not playing:
+        return ["no cycle in play"]
+    out.append("ball in the left half %.0f%%, in the right half %.0f%% of %d cycles in play" % (
+        100.0 * halves[0] / playing, 100.0 * halves[1] / playing, playing))
+    out.append("ball entered the left penalty area %d times, the right one %d times" % (entries[-1], entries[1]))
+    for side in sorted(keeper_line):
+        near, count = keeper_home.get(side, (0, 0))
+        home = "%.0f%% within %.0f m of it while the ball is in the other half" % (
+            100.0 * near / count, KEEPER_NEAR_LINE) if count else "the ball never in the other half"
+        out.append("%s keeper: median %.2f m from its goal line; %s" % (side, median(keeper_line[side]), home))
+    for side in sorted(spacing):
+        total, count = spacing[side]
+        out.append("%s team: mean spacing %.2f m" % (side, total / count))
+    return out
 
 
 def formation_point(side, unum):
@@ -81,6 +155,7 @@ def figures(log_file):
                     dist = math.hypot(robot["pos"][0] - point[0], dy)
                     total, count = far.get(key, (0.0, 0))
                     far[key] = (total + dist, count + 1)
+    out.extend(field_figures(cycles))
     for team in sorted(set(list(events) + list(contact))):
         out.append("team %s: %d touches (%d cycles in contact)" % (team, events.get(team, 0), contact.get(team, 0)))
     if first_touch:
