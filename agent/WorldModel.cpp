@@ -78,6 +78,7 @@ void WorldModel::Update(const std::string& message)
     mLastSimTime = mSimTime;
     ResetFootForces();
     MarkObjectsUnseen();
+    mVisionThisCycle = false;
     ParsePerception(message);
     UpdateVisionObjects();
     UpdateRobotPartMatrices();
@@ -123,6 +124,18 @@ void WorldModel::UpdateVisionObjects()
 
 void WorldModel::UpdatePlayers()
 {
+    // The league's server sends vision in every third message only: in the messages
+    // between, the players stay where the last vision saw them, and only the own
+    // entry moves. Emptied there, the lists would leave every agent alone with the
+    // ball two cycles in three.
+    if (!mVisionThisCycle && mTeammatePositions.size() == kTrackedPlayers)
+    {
+        if (mUnum >= 1 && mUnum <= kTrackedPlayers)
+        {
+            mTeammatePositions[mUnum - 1] = GetRobotPartPos(RPI_BODY);
+        }
+        return;
+    }
     mTeammatePositions.clear();
     mOpponentPositions.clear();
     for (int n = 1; n <= kTrackedPlayers; ++n)

@@ -263,6 +263,8 @@ private:
     float mHearTime = 0.0f;
     std::string mHearSender;
     std::string mHearMessage;
+    /** Whether this cycle's message brought vision ("See"). */
+    bool mVisionThisCycle = false;
 };
 
 /** Class object: base "zeitgeist/Leaf" and the world model's script functions. */

@@ -241,6 +241,7 @@ bool FindSeenPol(const std::string& name, const ParameterList& object, Predicate
 
 void WorldModel::ParseSee(const Predicate& predicate)
 {
+    mVisionThisCycle = true;
     const ParameterList& params = predicate.GetParameters();
     int opponentCount = 0;
     int teammateNumber = 0;

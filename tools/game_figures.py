@@ -62,7 +62,8 @@ def field_figures(cycles):
         if cycle["playMode"] == "BeforeKickOff" or not ball or ball[0] is None:
             continue
         playing += 1
-        halves[0 if ball[0] < 0 else 1] += 1
+        if ball[0] != 0:
+            halves[0 if ball[0] < 0 else 1] += 1
         for end in (-1, 1):
             now = in_penalty_area(ball, end)
             entries[end] += now and not inside[end]
@@ -87,8 +88,8 @@ def field_figures(cycles):
                 spacing[side] = (total + sum(pairs) / len(pairs), count + 1)
     if not playing:
         return ["no cycle in play"]
-    out.append("ball in the left half %.0f%%, in the right half %.0f%% of %d cycles in play" % (
-        100.0 * halves[0] / playing, 100.0 * halves[1] / playing, playing))
+    out.append("ball in the left half %.0f%%, in the right half %.0f%% of %d cycles in play (the rest on the"
+               " halfway line)" % (100.0 * halves[0] / playing, 100.0 * halves[1] / playing, playing))
     out.append("ball entered the left penalty area %d times, the right one %d times" % (entries[-1], entries[1]))
     for side in sorted(keeper_line):
         near, count = keeper_home.get(side, (0, 0))

@@ -75,7 +75,7 @@ TEST_F(WorldModelTest, ObjectOutOfSightKeepsItsLastLocalPosition)
 {
     mWM->Update("(See (B (pol 2 0 0)) (P (team Opp) (pol 3 0 0)))");
     EXPECT_THAT(mWM->GetOpponentPositions()[0], VectorNear(salt::Vector3f(0, 3, 0), 1e-5));
-    mWM->Update("");
+    mWM->Update("(See)");
     EXPECT_FALSE(mWM->GetVisionSense(VO_BALL).IsSeen());
     EXPECT_THAT(mWM->GetVisionSense(VO_BALL).local, VectorNear(salt::Vector3f(0, 2, 0), 1e-5));
     EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[0]);
@@ -102,6 +102,31 @@ TEST_F(WorldModelTest, PlayerListsHoldThreeOfEachAndTheOwnTorso)
     mWM->Update("(GS (unum 2) (team left))" + FullView(pose) + see);
     EXPECT_THAT(mWM->GetTeammatePositions()[1], VectorNear(mWM->GetRobotPartPos(RPI_BODY), 1e-6));
     EXPECT_THAT(mWM->GetOpponentPositions()[0], VectorNear(salt::Vector3f(-7, 1, 0.4f), 1e-3));
+}
+
+TEST_F(WorldModelTest, PlayersStayWhereTheLastVisionSawThemUntilTheNext)
+{
+    // the league's server sends vision in every third message
+    SetupField();
+    const std::string see = "(See (P (team Zarvon3D) (id 3) (pol 3 0 0)) (P (team Opp) (id 5) (pol 4 90 0)))";
+    mWM->Update(FullView(PoseOf(salt::Vector3f(-3, 1, 0.4f), 0.0f)) + see);
+    const salt::Vector3f teammate = mWM->GetTeammatePositions()[2];
+    const salt::Vector3f opponent = mWM->GetOpponentPositions()[0];
+    ASSERT_GT(teammate.z(), 0.0f);
+    ASSERT_GT(opponent.z(), 0.0f);
+
+    // a message without vision: the others stay where they were seen, and the own
+    // entry is the torso's, also for a uniform number that has just come
+    mWM->Update("(GS (unum 2) (team left))");
+    EXPECT_EQ(teammate, mWM->GetTeammatePositions()[2]);
+    EXPECT_EQ(opponent, mWM->GetOpponentPositions()[0]);
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetTeammatePositions()[0]);
+    EXPECT_EQ(mWM->GetRobotPartPos(RPI_BODY), mWM->GetTeammatePositions()[1]);
+
+    // the next vision that does not show them: unseen
+    mWM->Update("(See)");
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetTeammatePositions()[2]);
+    EXPECT_EQ(salt::Vector3f(0, 0, -1), mWM->GetOpponentPositions()[0]);
 }
 
 TEST_F(WorldModelTest, GyroRatesAreTurnedIntoTheFieldOnlyWhenNew)
