@@ -1,6 +1,7 @@
 #ifndef AGENT_BEHAVIOR_H
 #define AGENT_BEHAVIOR_H
 
+#include "agent/SetPieceTaker.h"
 #include "agent/TacticDecision.h"
 #include "salt/Vector2f.h"
 #include "salt/Vector3f.h"
@@ -105,6 +106,9 @@ private:
     template <int Side> void ChooseGoalKickOf() { ChooseGoalKick(Side); }
     template <int Side> void ChooseGoalFormationOf() { ChooseGoalFormation(Side); }
 
+    /** The taker of an own set piece kicks the ball once and then keeps off it until it has been played on. */
+    void KeepSetPieceRule();
+
     void Store(const TacticDecision& decision);
     /** Next action "walkto" to (x, y) with the final heading, stopping there; field frame. */
     void WalkTo(const salt::Vector2f& target, float heading);
@@ -125,6 +129,8 @@ private:
     int mChallenge = kNoChallenge;
     bool mAfterBeam = false;
     int mAttackMode = 0;
+    /** Whether this agent took the set piece that has just turned into play. */
+    SetPieceTaker mSetPieceTaker;
 };
 
 /** Class object: base "zeitgeist/Leaf" and the behaviour's script functions. */

@@ -79,6 +79,7 @@ void Behavior::SetupPlayModeHandlers()
 
 void Behavior::PlayGame()
 {
+    mSetPieceTaker.Follow(*mWM);
     const auto handler = mPlayModeHandlers.find(mWM->GetPlayMode());
     if (handler == mPlayModeHandlers.end())
     {
@@ -87,6 +88,23 @@ void Behavior::PlayGame()
         return;
     }
     (this->*handler->second)();
+    KeepSetPieceRule();
+}
+
+// The league's referee gives the other team a free kick when the taker of a set
+// piece touches the ball again before another robot has.
+void Behavior::KeepSetPieceRule()
+{
+    if (mSetPieceTaker.IsWaiting())
+    {
+        Store(mTactic->KeepOffBallDecision());
+    }
+    else if (SetPieceTaker::IsOwnSetPiece(mWM->GetPlayMode(), mWM->GetTeamIndex()) &&
+             Tactic::PlaysBall(TacticDecision(mNextActionName, mActionParam)))
+    {
+        // one kick takes it: a walk through the ball touches it again and again
+        Store(mTactic->KickDecision());
+    }
 }
 
 void Behavior::PlayFieldPlayerChallenge()

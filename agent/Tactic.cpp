@@ -168,6 +168,12 @@ bool Tactic::IsPathClear(float angle)
     return true;
 }
 
+bool Tactic::PlaysBall(const TacticDecision& decision)
+{
+    const WalkToParam* walk = std::any_cast<WalkToParam>(&decision.second);
+    return decision.first == KickActionName || (walk && walk->mode != kWalkStop);
+}
+
 bool Tactic::IsBallInGoalieBox()
 {
     const salt::Vector2f ball = BallNow();
@@ -296,6 +302,21 @@ TacticDecision Tactic::FallBackDecision()
 TacticDecision Tactic::KickOffDecision()
 {
     return Walk(MyPos(), MyHeading(), kWalkStop);
+}
+
+TacticDecision Tactic::KeepOffBallDecision()
+{
+    const salt::Vector2f ball = BallNow();
+    const salt::Vector2f away = MyPos() - ball;
+    if (away.Length() >= kKeepOffBall)
+    {
+        return KickOffDecision();
+    }
+    // straight back from the ball; a ball under the agent sends it back along its heading
+    const double back = (away.Length() > 0.0f ? Atan2Deg(away) : Wrap(MyHeading() + kHalfTurn)) * kDegToRad;
+    const salt::Vector2f target =
+        ball + salt::Vector2f(static_cast<float>(std::cos(back)), static_cast<float>(std::sin(back))) * kKeepOffBall;
+    return Walk(target, MyHeading(), kWalkStop);
 }
 
 salt::Vector3f Tactic::KickOffSupportPos(bool awayFromOpponents)

@@ -44,6 +44,8 @@ public:
     TacticDecision GoalieDecision();
     /** Hold the place and the heading. */
     TacticDecision KickOffDecision();
+    /** Step back from a ball that lies near, keeping the heading; hold the place once it lies further. */
+    TacticDecision KeepOffBallDecision();
     /** Kick toward the aim point, or walk behind the ball to line it up. */
     TacticDecision KickDecision();
     /** Pass sideways to the teammate ranked second, or walk behind the ball. */
@@ -83,6 +85,8 @@ public:
     bool IsPathClear(float angle);
     /** Whether the ball lies deep in the opponents' half. */
     bool IsBallInAttackZone();
+    /** Whether the decision goes for the ball: a kick, or a walk that keeps approaching it. */
+    static bool PlaysBall(const TacticDecision& decision);
 
 private:
     // the quantities every decision reads afresh

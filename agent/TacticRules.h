@@ -60,6 +60,9 @@ constexpr float kBehindBall = 0.2f;
 constexpr float kKickLineOffset = 0.055f;
 constexpr float kDribbleLineOffset = 0.051f;
 
+/** A player that must not touch the ball keeps this far (m) from it. */
+constexpr float kKeepOffBall = 0.8f;
+
 /** Supporters and side passes go this far to either side of the ball. */
 constexpr float kBesideBall = 1.3f;
 /** A side pass needs its receiver this close to the point beside the ball. */

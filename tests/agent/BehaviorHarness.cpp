@@ -73,7 +73,9 @@ std::string PerceptionText(const Perception& perception, const FieldSizes& field
         {
             text += " (team " + perception.side + ")";
         }
-        text += " (t 0.00) (pm " + perception.playMode + "))";
+        char time[32];
+        std::snprintf(time, sizeof(time), " (t %.2f)", perception.gameTime);
+        text += time + std::string(" (pm ") + perception.playMode + "))";
     }
     // the landmarks are seen from the camera in the head
     const SyntheticView view{PoseOf(perception.position, perception.yaw, perception.tilt) *

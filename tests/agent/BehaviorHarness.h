@@ -42,6 +42,8 @@ struct Perception
     int unum = 0;
     std::string side;
     std::string playMode;
+    /** The game time of the game state (s). */
+    float gameTime = 0.0f;
     /** The torso's place and its turn about z (0: the torso's forward axis along
      *  the field's +y) and about its sideways x axis (a fall forward or back). */
     salt::Vector3f position{-8.0f, 3.0f, 0.38f};

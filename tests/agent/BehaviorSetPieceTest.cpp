@@ -1,0 +1,155 @@
+// The set pieces' rule of the league's referee: the taker may not touch the ball
+// a second time before another robot has. The own set piece is taken with one
+// kick, and the taker then keeps off the ball until it has been played on.
+
+#include "BehaviorHarness.h"
+
+#include "skill/WalkToParam.h"
+#include "utils/Names.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+/** Number 2 of the left team, facing the opponents' goal, with the ball ahead. */
+Perception AtBall(const std::string& playMode, float ballAhead)
+{
+    Perception perception;
+    perception.unum = 2;
+    perception.side = "left";
+    perception.playMode = playMode;
+    perception.position = salt::Vector3f(-1.0f, 0.5f, 0.38f);
+    perception.ball = salt::Vector3f(-1.0f + ballAhead, 0.5f, 0.04f);
+    return perception;
+}
+
+/** Whether the behaviour's next action is the walk to (x, y) with the heading, stopping there. */
+testing::AssertionResult NextWalkIs(const Behavior& behavior, float x, float y, float heading)
+{
+    const auto* walk = std::any_cast<WalkToParam>(&behavior.GetActionParam());
+    if (behavior.GetNextActionName() != WalkToActionName || !walk)
+    {
+        return testing::AssertionFailure() << "next action " << behavior.GetNextActionName();
+    }
+    constexpr float kTolerance = 0.01f;
+    if (std::fabs(walk->x - x) > kTolerance || std::fabs(walk->y - y) > kTolerance ||
+        std::fabs(walk->heading - heading) > kTolerance || walk->mode != 0)
+    {
+        return testing::AssertionFailure() << "walk to " << walk->x << " " << walk->y << " " << walk->heading
+                                           << " mode " << walk->mode;
+    }
+    return testing::AssertionSuccess();
+}
+
+struct TakingCase
+{
+    const char* playMode;
+    /** Whether the mode is a set piece of the agent's team, which it takes with a kick. */
+    bool ownSetPiece;
+};
+
+std::ostream& operator<<(std::ostream& out, const TakingCase& c)
+{
+    return out << c.playMode;
+}
+
+class SetPieceTakingTest : public BehaviorTest, public testing::WithParamInterface<TakingCase>
+{
+};
+
+TEST_P(SetPieceTakingTest, TheBallPlayerKicksAtAnOwnSetPiece)
+{
+    CreateAgent();
+    ThinkFirst();
+    // alone at the ball 1 m ahead, the path clear: the field player's decision is the dribble
+    const Perception perception = AtBall(GetParam().playMode, 1.0f);
+    Think(perception);
+    Think(perception);
+    const std::string dribble = Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second);
+    const std::string kick = Describe(mTactic->KickDecision().first, mTactic->KickDecision().second);
+    ASSERT_NE(dribble, kick);
+    EXPECT_EQ(NextAction(), GetParam().ownSetPiece ? kick : dribble);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SetPieceTakingTest,
+                         testing::Values(TakingCase{"KickOff_Left", true}, TakingCase{"KickIn_Left", true},
+                                         TakingCase{"corner_kick_left", true}, TakingCase{"goal_kick_left", true},
+                                         TakingCase{"free_kick_left", true}, TakingCase{"KickIn_Right", false},
+                                         TakingCase{"free_kick_right", false}, TakingCase{"PlayOn", false}));
+
+TEST_F(BehaviorTest, TheTakerKeepsOffTheBallUntilAnotherPlayerHasMovedIt)
+{
+    CreateAgent();
+    ThinkFirst();
+    Perception perception = AtBall("KickOff_Left", 0.2f);
+    Think(perception);
+    // the kick has touched the ball: play is on
+    perception.playMode = "PlayOn";
+    Think(perception);
+    // back from the ball, still facing the opponents' goal, to 0.8 m from it
+    EXPECT_TRUE(NextWalkIs(*mBehavior, -1.6f, 0.5f, 0.0f));
+
+    // further than that: it holds its place
+    perception.position.x() = -2.0f;
+    Think(perception);
+    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
+
+    // number 3 comes to the ball and stands there: nothing says it has played it
+    perception.teammates[3] = salt::Vector3f(-0.6f, 0.7f, 0.4f);
+    Think(perception);
+    Think(perception);
+    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
+
+    // the ball moves on with number 3 at it: played on, and the agent plays its role again
+    perception.ball = salt::Vector3f(-0.4f, 0.8f, 0.04f);
+    perception.teammates[3] = salt::Vector3f(-0.5f, 0.9f, 0.4f);
+    Think(perception);
+    EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+}
+
+struct NoTakerCase
+{
+    const char* name;
+    const char* setPiece;
+    /** Where the ball lies ahead of the agent (m). */
+    float ballAhead;
+    /** Game time at which the set piece turns into play. */
+    float playOnTime;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoTakerCase& c)
+{
+    return out << c.name;
+}
+
+class NoTakerTest : public BehaviorTest, public testing::WithParamInterface<NoTakerCase>
+{
+};
+
+TEST_P(NoTakerTest, PlaysItsRoleWhenPlayGoesOn)
+{
+    CreateAgent();
+    ThinkFirst();
+    Perception perception = AtBall(GetParam().setPiece, GetParam().ballAhead);
+    Think(perception);
+    perception.playMode = "PlayOn";
+    perception.gameTime = GetParam().playOnTime;
+    Think(perception);
+    EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoTakerTest,
+    testing::Values(
+        // another robot took it: the agent stood away from the ball
+        NoTakerCase{"AwayFromTheBall", "KickOff_Left", 0.5f, 1.0f},
+        // the other team's kick-off: its robot took it
+        NoTakerCase{"TheOpponentsKickOff", "KickOff_Right", 0.2f, 1.0f},
+        // nobody took it: the referee dropped the ball after 15 s
+        NoTakerCase{"DroppedIntoPlay", "KickOff_Left", 0.2f, 15.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
