@@ -24,6 +24,8 @@ struct RobotRecord
     float heading = 0.0f;
     bool fallen = false;
     bool touchedBall = false;
+    /** A beam command of its agent was carried out in this cycle (the play mode may have ignored it). */
+    bool beamed = false;
     /** The pairs of its boxes that collided in this cycle, each marked when it was a foul. */
     std::vector<oxygen::SoccerRuleAspect::SelfCollision> selfCollisions;
 };

@@ -33,6 +33,7 @@ void GameSummary::Add(const CycleRecord& cycle)
         }
         totals.fallen = robot.fallen;
         totals.touches += robot.touchedBall ? 1 : 0;
+        totals.beams += robot.beamed ? 1 : 0;
         totals.selfCollisionCycles += robot.selfCollisions.empty() ? 0 : 1;
         totals.fouls += static_cast<int>(std::count_if(robot.selfCollisions.begin(), robot.selfCollisions.end(),
                                                        [](const auto& collision) { return collision.foul; }));
@@ -60,7 +61,7 @@ void GameSummary::Print(std::ostream& out) const
 {
     out << "game time " << std::fixed << std::setprecision(2) << mTime << " s, " << mPlayMode << ", score "
         << mScoreLeft << ":" << mScoreRight << "\n";
-    out << "  id team             side  unum cycles falls lying(s) walked(m) touches moved selfcol fouls\n";
+    out << "  id team             side  unum cycles falls lying(s) walked(m) touches beams moved selfcol fouls\n";
     for (const auto& [id, robot] : mRobots)
     {
         out << "  " << std::setw(2) << id << " " << std::left << std::setw(16)
@@ -68,7 +69,7 @@ void GameSummary::Print(std::ostream& out) const
             << (robot.side.empty() ? "-" : robot.side) << std::right << " " << std::setw(4) << robot.unum << " "
             << std::setw(6) << robot.cycles << " " << std::setw(5) << robot.falls << " " << std::setw(8)
             << robot.timeLying << " " << std::setw(9) << robot.distance << " " << std::setw(7) << robot.touches
-            << " " << std::setw(5) << robot.moved << " " << std::setw(7) << robot.selfCollisionCycles << " "
+            << " " << std::setw(5) << robot.beams << " " << std::setw(5) << robot.moved << " " << std::setw(7) << robot.selfCollisionCycles << " "
             << std::setw(5) << robot.fouls << "\n";
     }
     for (const auto& [time, call] : mAwards)
@@ -96,7 +97,7 @@ void GameSummary::WriteJson(std::ostream& out) const
         WriteJsonNumber(out, robot.timeLying);
         out << ",\"distance\":";
         WriteJsonNumber(out, robot.distance);
-        out << ",\"touches\":" << robot.touches << ",\"moved\":" << robot.moved
+        out << ",\"touches\":" << robot.touches << ",\"beams\":" << robot.beams << ",\"moved\":" << robot.moved
             << ",\"selfCollisionCycles\":" << robot.selfCollisionCycles << ",\"fouls\":" << robot.fouls << "}";
         first = false;
     }

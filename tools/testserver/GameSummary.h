@@ -29,6 +29,8 @@ public:
         float timeLying = 0.0f;
         float distance = 0.0f;
         int touches = 0;
+        /** Cycles in which a beam command of its agent was carried out. */
+        int beams = 0;
         /** Times the referee moved it. */
         int moved = 0;
         /** Cycles in which the self-collision rule found any of its boxes colliding. */

@@ -51,7 +51,8 @@ void GroundTruthLog::Write(const CycleRecord& cycle)
         mFile << ",\"height\":";
         WriteJsonNumber(mFile, robot.torso.z());
         mFile << ",\"fallen\":" << (robot.fallen ? "true" : "false")
-              << ",\"touch\":" << (robot.touchedBall ? "true" : "false") << ",\"selfCollisions\":[";
+              << ",\"touch\":" << (robot.touchedBall ? "true" : "false")
+              << ",\"beam\":" << (robot.beamed ? "true" : "false") << ",\"selfCollisions\":[";
         bool firstPair = true;
         for (const auto& collision : robot.selfCollisions)
         {

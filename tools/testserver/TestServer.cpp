@@ -22,6 +22,7 @@ constexpr auto kCycle = std::chrono::milliseconds(20);
 /** A real-time server that fell this far behind the clock starts counting afresh. */
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
 const std::string kHeteroScene = "rsg/agent/nao/nao_hetero.rsg";
+const std::string kBeam = "beam";
 /** A torso whose up axis leans further than 60 degrees from the vertical is lying. */
 constexpr float kMinUprightness = 0.5f;
 
@@ -112,9 +113,12 @@ void TestServer::RunCycle()
 {
     for (auto& [id, agent] : mAgents)
     {
+        agent.beamed = false;
         if (agent.hasRobot)
         {
             mField.Realize(id, agent.ready);
+            agent.beamed = std::any_of(agent.ready.begin(), agent.ready.end(),
+                                       [](const oxygen::Predicate& command) { return command.GetName() == kBeam; });
         }
         agent.ready = std::move(agent.received);
         agent.received = oxygen::PredicateList();
@@ -223,6 +227,7 @@ CycleRecord TestServer::Record(const std::vector<int>& touchers)
         entry.heading = oxygen::ToDegrees(std::atan2(forward.y(), forward.x()));
         entry.fallen = robot->rotation.Column(2).z() < kMinUprightness;
         entry.touchedBall = std::find(touchers.begin(), touchers.end(), id) != touchers.end();
+        entry.beamed = agent.beamed;
         entry.selfCollisions = robot->selfCollisions;
         record.robots.push_back(entry);
     }

@@ -69,6 +69,8 @@ private:
         /** Commands of this cycle's answers, realised one cycle later, as the league's server does. */
         oxygen::PredicateList received;
         oxygen::PredicateList ready;
+        /** The commands carried out in this cycle held a beam. */
+        bool beamed = false;
     };
 
     void RunCycle();

@@ -30,7 +30,7 @@ CycleRecord Cycle(float x, bool fallen, bool touched = false,
     return cycle;
 }
 
-TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesFreeKicksSelfCollisionsAndFouls)
+TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelfCollisionsAndFouls)
 {
     GameSummary summary(0.02f);
     summary.Add(Cycle(0.0f, false));
@@ -40,7 +40,9 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesFreeKicksSelfColli
     summary.Add(Cycle(0.2f, true, false, {{"rlowerarm", "rthigh", false}}));
     summary.Add(Cycle(0.2f, false));
     // a beam is no walk
-    summary.Add(Cycle(-5.0f, false));
+    CycleRecord beamed = Cycle(-5.0f, false);
+    beamed.robots.front().beamed = true;
+    summary.Add(beamed);
     summary.Add(Cycle(-4.9f, true, true));
 
     // the referee moves it twice and gives a free kick against it
@@ -67,6 +69,7 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesFreeKicksSelfColli
     EXPECT_NEAR(robot.timeLying, 0.1f, 1e-5f);
     EXPECT_NEAR(robot.distance, 0.3f, 1e-5f);
     EXPECT_EQ(robot.touches, 2);
+    EXPECT_EQ(robot.beams, 1);
     EXPECT_EQ(robot.moved, 2);
     EXPECT_EQ(robot.selfCollisionCycles, 2);
     EXPECT_EQ(robot.fouls, 2);
@@ -75,7 +78,7 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesMovesFreeKicksSelfColli
     summary.WriteJson(json);
     EXPECT_EQ(json.str(), "{\"gameTime\":12.500,\"playMode\":\"PlayOn\",\"goals\":[0,0],\"robots\":[{\"id\":1,"
                           "\"team\":\"Zarvon3D\",\"side\":\"left\",\"unum\":1,\"cycles\":9,\"falls\":2,"
-                          "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"moved\":2,"
+                          "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"beams\":1,\"moved\":2,"
                           "\"selfCollisionCycles\":2,\"fouls\":2}],"
                           "\"freeKicks\":[{\"gameTime\":12.500,\"playMode\":\"free_kick_right\",\"reason\":"
                           "\"double touch\",\"side\":\"left\",\"unum\":1}],\"goalsNotCounted\":[]}");

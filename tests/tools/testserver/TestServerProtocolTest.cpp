@@ -140,6 +140,17 @@ TEST_F(TestServerProtocolTest, BeamWorksInTheOwnTeamFrameBeforeKickOffOnly)
     EXPECT_LE(robots["right 1"].x, 0.5f);
     EXPECT_NEAR(robots["right 1"].y, -10.0f, 0.3f);
     EXPECT_NEAR(std::fabs(robots["right 1"].heading), 90.0f, 15.0f);
+    // the summary counts each robot's beam
+    std::ifstream log(logFile);
+    std::string line;
+    std::string summary;
+    while (std::getline(log, line))
+    {
+        summary = line;
+    }
+    const std::size_t first = summary.find("\"beams\":1,");
+    ASSERT_NE(first, std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"beams\":1,", first + 1), std::string::npos) << summary;
 }
 
 TEST_F(TestServerProtocolTest, BeamIsIgnoredDuringPlay)
