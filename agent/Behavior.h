@@ -11,6 +11,7 @@
 #include <any>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Action;
@@ -112,8 +113,14 @@ private:
     void Store(const TacticDecision& decision);
     /** Next action "walkto" to (x, y) with the final heading, stopping there; field frame. */
     void WalkTo(const salt::Vector2f& target, float heading);
-    /** Beams to the team-frame point and walks to 5 cm in front of it. */
+    /** Beams to the team-frame point and walks to 5 cm in front of it; holds its place
+     *  once the referee has undone the beam. */
     void TakeFormationPlace(salt::Vector3f target);
+    /** Whether the beams to the team-frame target have been undone in this play mode: the
+     *  robot was not there a while after the first of them. */
+    bool IsBeamUndone(const salt::Vector2f& target);
+    /** The robot's distance from a team-frame point. */
+    float DistanceTo(const salt::Vector2f& target);
     void LogWrongUnum();
 
     std::shared_ptr<WorldModel> mWM;
@@ -131,6 +138,20 @@ private:
     int mAttackMode = 0;
     /** Whether this agent took the set piece that has just turned into play. */
     SetPieceTaker mSetPieceTaker;
+
+    /** The beams of a formation to one place in one play mode. */
+    struct BeamWatch
+    {
+        int playMode = PM_UNKNOWN;
+        salt::Vector2f target;
+        /** The latest cycle of the formation. */
+        int lastCycle = 0;
+        /** The cycle of the first beam since the robot last stood there. */
+        std::optional<int> firstBeamCycle;
+        /** The referee moved the robot away again each time. */
+        bool undone = false;
+    };
+    BeamWatch mBeamWatch;
 };
 
 /** Class object: base "zeitgeist/Leaf" and the behaviour's script functions. */

@@ -27,6 +27,10 @@ constexpr float kBeamAngle = -90.0f;
 /** How near (metres) and how well turned (degrees) a robot must stand at its beam point to need no beam. */
 constexpr float kBeamDistanceTolerance = 0.2f;
 constexpr float kBeamHeadingTolerance = 5.0f;
+/** A robot beamed to a place stands there after this many cycles, unless the referee
+ *  moved it away at once (the beam lands one cycle after it is sent, and the position
+ *  is seen with the next vision, every third cycle). */
+constexpr int kBeamSettleCycles = 10;
 /** The formations walk to this far (metres) in front of the beam point. */
 constexpr float kFormationWalkAhead = 0.05f;
 
@@ -252,17 +256,53 @@ void Behavior::KickOffFormation()
 
 void Behavior::TakeFormationPlace(salt::Vector3f target)
 {
+    if (IsBeamUndone(salt::Vector2f(target.x(), target.y())))
+    {
+        // the referee put the robot where it may stand: it holds that place
+        Store(mTactic->KickOffDecision());
+        return;
+    }
     Beam(target, kBeamAngle);
     target.x() += kFormationWalkAhead;
     const salt::Vector3f field = mWM->AdjustPosBySide(target);
     WalkTo(salt::Vector2f(field.x(), field.y()), mWM->AdjustAngleBySide(0.0f));
 }
 
+bool Behavior::IsBeamUndone(const salt::Vector2f& target)
+{
+    const int mode = mWM->GetPlayMode();
+    const int cycle = mWM->GetCycleCount();
+    // a new place, or the formation taken up afresh
+    if (mode != mBeamWatch.playMode || !(target == mBeamWatch.target) || cycle != mBeamWatch.lastCycle + 1)
+    {
+        mBeamWatch = BeamWatch{mode, target, cycle, std::nullopt, false};
+    }
+    mBeamWatch.lastCycle = cycle;
+    if (mBeamWatch.undone || DistanceTo(target) < kBeamDistanceTolerance)
+    {
+        // there: a later beam to the place is watched afresh
+        mBeamWatch.firstBeamCycle.reset();
+    }
+    else if (!mBeamWatch.firstBeamCycle)
+    {
+        mBeamWatch.firstBeamCycle = cycle;
+    }
+    else if (cycle - *mBeamWatch.firstBeamCycle > kBeamSettleCycles)
+    {
+        mBeamWatch.undone = true;
+    }
+    return mBeamWatch.undone;
+}
+
+float Behavior::DistanceTo(const salt::Vector2f& target)
+{
+    return (mWM->AdjustPos2DBySide(mWM->GetMyPos()) - target).Length();
+}
+
 void Behavior::Beam(const salt::Vector3f& target, float angle)
 {
     const float heading = mWM->AdjustAngleBySide(AgentHeading(*mWM));
-    const salt::Vector2f me = mWM->AdjustPos2DBySide(mWM->GetMyPos());
-    const float distance = (me - salt::Vector2f(target.x(), target.y())).Length();
+    const float distance = DistanceTo(salt::Vector2f(target.x(), target.y()));
     if (distance < kBeamDistanceTolerance &&
         std::fabs(NormalizeAngle(heading - angle - 90.0f)) < kBeamHeadingTolerance)
     {

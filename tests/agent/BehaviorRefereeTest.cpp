@@ -1,6 +1,8 @@
-// The set pieces' rule of the league's referee: the taker may not touch the ball
-// a second time before another robot has. The own set piece is taken with one
-// kick, and the taker then keeps off the ball until it has been played on.
+// What the behaviour does about the league's referee. The taker of a set piece
+// may not touch the ball a second time before another robot has: the own set
+// piece is taken with one kick, and the taker then keeps off the ball until it
+// has been played on. A robot in the way of the other team's kick-off is moved
+// off its formation place: it stops beaming back there.
 
 #include "BehaviorHarness.h"
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace
@@ -150,6 +153,70 @@ INSTANTIATE_TEST_SUITE_P(
         NoTakerCase{"TheOpponentsKickOff", "KickOff_Right", 0.2f, 1.0f},
         // nobody took it: the referee dropped the ball after 15 s
         NoTakerCase{"DroppedIntoPlay", "KickOff_Left", 0.2f, 15.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UndoneBeamCase
+{
+    const char* name;
+    /** Where the robot finds itself after each beam, from its place (team frame, m), and its heading (degrees). */
+    float offset;
+    float heading;
+    bool beamsStop;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoneBeamCase& c)
+{
+    return out << c.name;
+}
+
+class UndoneBeamTest : public BehaviorTest, public testing::WithParamInterface<UndoneBeamCase>
+{
+};
+
+TEST_P(UndoneBeamTest, ABeamTheRefereeUndoesIsNotRepeated)
+{
+    const UndoneBeamCase& c = GetParam();
+    CreateAgent();
+    ThinkFirst();
+    // after the own goal the other team kicks off: number 2 is beamed into the goal formation
+    Perception perception;
+    perception.unum = 2;
+    perception.side = "left";
+    perception.playMode = "Goal_Left";
+    const std::string first = Think(perception);
+    float x = 0.0f;
+    float y = 0.0f;
+    ASSERT_EQ(std::sscanf(first.c_str(), "(beam %f %f 0)", &x, &y), 2) << first;
+
+    perception.position = salt::Vector3f(x + c.offset, y, 0.38f);
+    perception.yaw = c.heading - 90.0f;
+    int beams = 0;
+    bool beamedLast = false;
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        beamedLast = Think(perception).rfind("(beam ", 0) == 0;
+        beams += beamedLast ? 1 : 0;
+    }
+    EXPECT_EQ(beamedLast, !c.beamsStop) << beams << " beams";
+    if (c.beamsStop)
+    {
+        EXPECT_LE(beams, 10);
+        EXPECT_TRUE(NextWalkIs(*mBehavior, x + c.offset, y, 0.0f)) << "it holds the place it was put at";
+        // a new play mode, a new formation: beamed again
+        perception.playMode = "KickOff_Right";
+        Think(perception);
+        perception.playMode = "Goal_Left";
+        EXPECT_EQ(Think(perception).rfind("(beam ", 0), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoneBeamTest,
+    testing::Values(
+        // the referee moves it back out of the centre circle each time
+        UndoneBeamCase{"MovedAway", -0.4f, 0.0f, true},
+        // the beam lands, turned too far by its noise: beamed again, as ever
+        UndoneBeamCase{"TurnedByTheBeamsNoise", 0.0f, 10.0f, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
