@@ -118,6 +118,7 @@ void Scene::Step(float deltaTime)
         }
     }
     dSpaceCollide(mSpace, this, &Scene::NearCallback);
+    SettleIslands();
     dWorldStep(mWorld, deltaTime);
     mPhysicsTime += deltaTime;
 }
@@ -176,12 +177,30 @@ void Scene::AddContacts(dGeomID geom1, dGeomID geom2)
     for (int i = 0; i < count; ++i)
     {
         contact.geom = contacts[i];
-        dJointID joint = dJointCreateContact(mWorld, mContactGroup, &contact);
-        dJointAttach(joint, body1, body2);
-        mFeedback.emplace_back();
-        dJointSetFeedback(joint, &mFeedback.back());
-        mContacts.push_back({geom1, geom2, ToVector(contacts[i].pos), &mFeedback.back()});
+        const dJointID joint = MakeContact(contact, geom1, geom2);
+        if (body2 != nullptr)
+        {
+            mIslands.Note(joint, contact, geom1, geom2);
+        }
     }
+}
+
+dJointID Scene::MakeContact(const dContact& contact, dGeomID geom1, dGeomID geom2)
+{
+    const dJointID joint = dJointCreateContact(mWorld, mContactGroup, &contact);
+    dJointAttach(joint, dGeomGetBody(geom1), geom2 != nullptr ? dGeomGetBody(geom2) : nullptr);
+    mFeedback.emplace_back();
+    dJointSetFeedback(joint, &mFeedback.back());
+    mContacts.push_back({geom1, geom2, ToVector(contact.geom.pos), &mFeedback.back(), joint});
+    return joint;
+}
+
+void Scene::SettleIslands()
+{
+    mIslands.Settle([this](const dContact& contact, dGeomID geom) { MakeContact(contact, geom, nullptr); });
+    mContacts.erase(std::remove_if(mContacts.begin(), mContacts.end(),
+                                   [](const Contact& contact) { return dJointIsEnabled(contact.joint) == 0; }),
+                    mContacts.end());
 }
 
 std::vector<ContactPoint> Scene::GetContacts(const Collider& collider) const

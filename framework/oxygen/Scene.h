@@ -2,6 +2,7 @@
 #define OXYGEN_SCENE_H
 
 #include "oxygen/ContactPoint.h"
+#include "oxygen/IslandBudget.h"
 #include "oxygen/Transform.h"
 
 #include <ode/ode.h>
@@ -60,10 +61,15 @@ private:
         dGeomID geom2;
         salt::Vector3f position;
         const dJointFeedback* feedback;
+        dJointID joint;
     };
 
     static void NearCallback(void* data, dGeomID geom1, dGeomID geom2);
     void AddContacts(dGeomID geom1, dGeomID geom2);
+    /** A contact joint between the bodies of the geometries; against the world when geom2 is null. */
+    dJointID MakeContact(const dContact& contact, dGeomID geom1, dGeomID geom2);
+    /** Keeps every island within the exact solver's budget (see IslandBudget). */
+    void SettleIslands();
 
     dWorldID mWorld = nullptr;
     dSpaceID mSpace = nullptr;
@@ -71,6 +77,7 @@ private:
     double mPhysicsTime = 0.0;
     std::vector<std::weak_ptr<Body>> mBodies;
     std::vector<Contact> mContacts;
+    IslandBudget mIslands;
     /** Stable addresses: ODE writes the contact forces here during the step. */
     std::deque<dJointFeedback> mFeedback;
 };

@@ -10,6 +10,7 @@ add_library(oxygen_scene
   ${CMAKE_CURRENT_SOURCE_DIR}/Collider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FieldLine.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/HingeJoint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/IslandBudget.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Joint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PlaneCollider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/RsgParser.cpp
