@@ -17,6 +17,9 @@ namespace
 {
 
 constexpr int kCyclesPerSecond = 50;
+/** How far (degrees) the robot may end from the heading asked for: the walk stops once it believes
+ *  itself within 2 degrees of it, and its stopping steps still carry a turn on by up to about 3.5. */
+constexpr float kStopHeadingTolerance = 6.0f;
 
 class WalkSimulationTest : public ::testing::Test
 {
@@ -74,7 +77,7 @@ TEST_F(WalkSimulationTest, TurnsHalfATurnInPlace)
     Walk(Vector2f(-5.0f, 2.0f), 180.0f, 0, 20 * kCyclesPerSecond);
     EXPECT_FALSE(field.HasFallen());
     EXPECT_TRUE(walk->IsFinished());
-    EXPECT_LT(HeadingError(180.0f), 5.0f);
+    EXPECT_LT(HeadingError(180.0f), kStopHeadingTolerance);
     EXPECT_LT((field.TruePosition() - Vector2f(-5.0f, 2.0f)).Length(), 0.15f) << "wandered off";
 }
 
@@ -99,6 +102,6 @@ TEST_F(WalkSimulationTest, WalksToATargetAndStops)
         EXPECT_FALSE(field.HasFallen());
         EXPECT_TRUE(walk->IsFinished()) << "still walking after " << cycles << " cycles";
         EXPECT_LT((field.TruePosition() - c.target).Length(), 0.1f);
-        EXPECT_LT(HeadingError(c.heading), 5.0f);
+        EXPECT_LT(HeadingError(c.heading), kStopHeadingTolerance);
     }
 }
