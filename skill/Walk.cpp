@@ -61,9 +61,14 @@ struct ArmTarget
 };
 constexpr float kShoulderPitch = -90.0f;
 constexpr float kShoulderMaxVel = 20.0f;
+/** The elbows turn four times as fast as they bend: a hanging arm that bent before it had
+ *  turned (after a get-up, arms straight down) swept its lower arm into the thigh, which the
+ *  league's self-collision rule punishes by freezing arm and leg for a second. */
+constexpr float kElbowTurnMaxVel = 20.0f;
 constexpr ArmTarget kArmPose[] = {
     {JID_LAJ1, kShoulderPitch, kShoulderMaxVel}, {JID_RAJ1, kShoulderPitch, kShoulderMaxVel},
-    {JID_LAJ2, 5.0f, 5.0f},    {JID_RAJ2, -5.0f, 5.0f}, {JID_LAJ3, -90.0f, 5.0f}, {JID_RAJ3, 90.0f, 5.0f},
+    {JID_LAJ2, 5.0f, 5.0f},    {JID_RAJ2, -5.0f, 5.0f},
+    {JID_LAJ3, -90.0f, kElbowTurnMaxVel}, {JID_RAJ3, 90.0f, kElbowTurnMaxVel},
     {JID_LAJ4, -60.0f, 5.0f},  {JID_RAJ4, 60.0f, 5.0f}};
 /** The shoulders swing over this many degrees during a step, centred on kShoulderPitch. */
 constexpr float kArmSwing = 60.0f;

@@ -6,6 +6,9 @@
 #include "skill/Block.h"
 #include "skill/GetUp.h"
 #include "skill/Kick.h"
+#include "skill/WalkTo.h"
+#include "skill/WalkToParam.h"
+#include "utils/Trajectory.h"
 
 #include <gmock/gmock.h>
 
@@ -82,6 +85,35 @@ TEST_F(GetUpSimTest, GetsUpFromEverySideWithTheHeadTiltedAsTheThinkCycleHoldsIt)
     }
     EXPECT_EQ("", TakeErrors());
     EXPECT_EQ("", TakeSelfCollisions());
+}
+
+// On the league's server the robots' arms ran into their thighs in the walk that follows a get-up:
+// the hanging arms turned into the walking pose, and the rule froze arm and leg for a second.
+TEST_F(GetUpSimTest, WalkingOffAfterAGetUpKeepsTheArmsClearOfTheThighs)
+{
+    InstallSkill<Trajectory>("trajectory");
+    auto walk = InstallSkill<WalkTo>("walkto");
+    JoinLeftTeam();
+    for (const bool onFront : {true, false})
+    {
+        SCOPED_TRACE(onFront ? "front" : "back");
+        PlaceLying(kStartX, 0.0f, onFront);
+        getUp->Start(std::any());
+        Run(*getUp, kTenSeconds, [&] { return getUp->IsFinished(); });
+        ASSERT_TRUE(getUp->IsFinished());
+        // ahead, then turning to the side as well, the target given anew every cycle as the behaviour does
+        WalkToParam param{kStartX + 3.0f, 0.0f, 0.0f, 1};
+        walk->Start(std::any(param));
+        int cycle = 0;
+        Run(*walk, 300, [&] {
+            param.heading = ++cycle < 150 ? 0.0f : 90.0f;
+            walk->UpdateParam(std::any(param));
+            return false;
+        });
+        EXPECT_EQ(FT_UPRIGHT, FallType());
+    }
+    EXPECT_EQ("", TakeSelfCollisions());
+    EXPECT_EQ("", TakeErrors());
 }
 
 class KickSimTest : public SkillSimTest
