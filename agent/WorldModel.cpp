@@ -74,7 +74,8 @@ void WorldModel::SetupPlayModeMap()
 
 void WorldModel::Update(const std::string& message)
 {
-    GetLog().Normal() << "message " << message << '\n';
+    // debug priority: the per-cycle trace goes to the log file, not to the terminal
+    GetLog().Debug() << "message " << message << '\n';
     mLastSimTime = mSimTime;
     ResetFootForces();
     MarkObjectsUnseen();

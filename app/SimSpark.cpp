@@ -128,7 +128,7 @@ bool SimSpark::InitApp(int argc, char** argv)
     GetScriptServer()->Run(kStartupScript);
     RegisterClasses(*GetCore());
     InitAgentNodes();
-    MoveCycleLogToFile();
+    OpenLogFile();
     return true;
 }
 
@@ -193,7 +193,7 @@ void SimSpark::InitAgentNodes()
     simulation->InitControlNode(kClassDirectory + "TrainControl", kControlNodeName);
 }
 
-void SimSpark::MoveCycleLogToFile()
+void SimSpark::OpenLogFile()
 {
     zeitgeist::LogServer& log = GetLog();
     std::string fileName;
@@ -209,9 +209,6 @@ void SimSpark::MoveCycleLogToFile()
             log.Error() << "(SimSpark) ERROR: cannot open the log file '" << fileName << "'\n";
         }
     }
-    // From here on normal-priority text is the per-cycle trace: the terminal keeps
-    // warnings and errors only.
-    log.SetPriorityMask(&std::cout, log.GetPriorityMask(&std::cout) & ~zeitgeist::LogServer::eNormal);
 }
 
 int SimSpark::ReportLinkEnd()

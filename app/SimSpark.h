@@ -46,9 +46,9 @@ public:
     static void RegisterClasses(zeitgeist::Core& core);
 
 private:
-    /** Sends the log's normal-priority text (the per-cycle trace among it) to
-     *  the file named by "Agent.LogFile", if any, and no longer to the terminal. */
-    void MoveCycleLogToFile();
+    /** Sends the whole log, the per-cycle trace (debug priority, which the
+     *  terminal does not show) among it, to the file named by "Agent.LogFile", if any. */
+    void OpenLogFile();
 
     std::shared_ptr<plugin::Plugin> mPlugin;
     std::ofstream mLogFile;

@@ -36,7 +36,7 @@ end
 createVariable('Agent', 'Challenge', challenge)
 createVariable('Agent', 'AttackMode', 0)
 
-# The log's normal-priority text, among it the trace of every message received,
-# goes to this file when it is named (here or by ZARVON_LOG); the terminal shows
-# only the start-up, warnings and errors.
+# The whole log, among it the trace of every message received, goes to this
+# file when it is named (here or by ZARVON_LOG); the terminal shows the log
+# without that trace.
 createVariable('Agent', 'LogFile', ENV.fetch('ZARVON_LOG', ''))

@@ -40,12 +40,16 @@ TEST_F(WorldModelTest, TimeStepsOtherThanOneCycleAreLogged)
     EXPECT_EQ(3, mWM->GetCycleCount());
 }
 
-TEST_F(WorldModelTest, EachMessageIsTracedAtNormalPriority)
+TEST_F(WorldModelTest, EachMessageIsTracedAtDebugPriority)
 {
+    // debug priority, so that the trace can go to a file and the terminal keep the normal text
     std::ostringstream trace;
-    mCore->GetLogServer()->AddStream(&trace, zeitgeist::LogServer::eNormal);
+    std::ostringstream normal;
+    mCore->GetLogServer()->AddStream(&trace, zeitgeist::LogServer::eDebug);
+    mCore->GetLogServer()->AddStream(&normal, zeitgeist::LogServer::eNormal);
     mWM->Update("(time (now 0.02))");
     EXPECT_EQ("message (time (now 0.02))\n", trace.str());
+    EXPECT_EQ("", normal.str());
 }
 
 TEST_F(WorldModelTest, SeenObjectsAreConvertedToTheAgentsFrame)

@@ -150,7 +150,7 @@ TEST(SimSparkTest, ClassesAreRegisteredInOrderAndInTheirDirectories)
 
 // The one full start-up of this process: a second would build a second control
 // node, which looks for the agent "zarvon2" (one process runs one agent).
-TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndMovesTheTraceToTheLogFile)
+TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndSendsTheTraceToTheLogFile)
 {
     const auto file = std::filesystem::temp_directory_path() / ("zarvon_log_" + std::to_string(getpid()));
     setenv("ZARVON_LOG", file.c_str(), 1);
@@ -188,18 +188,21 @@ TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndMovesTheTraceToTheLogFile)
     ASSERT_TRUE(control->GetClass());
     EXPECT_EQ(control->GetClass()->GetFullPath(), kClassRoot + "zarvon/TrainControl");
 
-    // normal-priority text, the message trace among it, now goes to the file only
+    // the message trace goes to the file only; the terminal keeps everything else
     CaptureStdout();
     CaptureStderr();
-    app.GetLog().Normal() << "message (time (now 1.00))\n";
+    app.GetLog().Debug() << "message (time (now 1.00))\n";
+    app.GetLog().Normal() << "(TrainServer) Init a training\n";
     app.GetLog().Error() << "an error\n";
     app.GetLog().flush();
     EXPECT_EQ(GetCapturedStderr(), "an error\n");
-    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(GetCapturedStdout(), "(TrainServer) Init a training\n");
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("message (time (now 1.00))\nan error\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("message (time (now 1.00))\n(TrainServer) Init a training\nan error\n"),
+              std::string::npos)
+        << text.str();
     std::filesystem::remove(file);
 }
 
