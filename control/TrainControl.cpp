@@ -89,9 +89,16 @@ void TrainControl::InitSimulation()
 {
     if (!IsDebugMode())
     {
-        // neither outcome is checked: a failed link fails the first receive, which ends the loop
-        mNetwork->Connect();
-        mNetwork->PutMessage(kSceneCommand);
+        // Without a link there is nothing to play: the loop ends before its
+        // first cycle, and the link's failure is reported once, at the end.
+        if (mNetwork->Connect())
+        {
+            mNetwork->PutMessage(kSceneCommand);
+        }
+        else
+        {
+            RequestQuit();
+        }
     }
     ImportRobot();
 }
@@ -156,6 +163,12 @@ void TrainControl::SenseAgent()
 
 void TrainControl::ActAgent()
 {
+    // before the first perception (its receive failed and ends the loop) there
+    // is nothing to think about and nobody to answer
+    if (!IsDebugMode() && !mNetwork->HasReceived())
+    {
+        return;
+    }
     mAction = mBehavior ? mBehavior->Think(mPerception) : std::string();
     if (IsDebugMode())
     {

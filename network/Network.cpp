@@ -65,7 +65,11 @@ bool Network::Connect()
 void Network::Close()
 {
     mSocket.Close();
-    std::cout << "closed connection to " << mHost << ":" << mPort << "\n";
+    // a link that never opened has nothing to close; ReportEnd says why
+    if (mEnd != End::eUnreachable)
+    {
+        std::cout << "closed connection to " << mHost << ":" << mPort << "\n";
+    }
 }
 
 bool Network::PutMessage(const std::string& text)
@@ -81,6 +85,13 @@ bool Network::PutMessage(const std::string& text)
     message += text;
     if (mSocket.Send(message.data(), message.size()) < 0)
     {
+        // the server leaving after the game while the agent still answers is a
+        // normal end, which ReportEnd names
+        if (mReceivedAny && (errno == EPIPE || errno == ECONNRESET))
+        {
+            EndWith(End::eClosed);
+            return false;
+        }
         std::cerr << "(PutMessage) ERROR: " << " send returned error '" << std::strerror(errno) << "' "
                   << std::endl;
         EndWith(End::eFailed);
@@ -98,7 +109,13 @@ bool Network::WaitReadable()
     }
     // poll() rather than select(): it takes descriptors of any number.
     pollfd entry{mSocket.GetDescriptor(), POLLIN, 0};
-    if (poll(&entry, 1, -1) <= 0)
+    const int ready = poll(&entry, 1, kSilenceLimitMs);
+    if (ready == 0)
+    {
+        errno = ETIMEDOUT;
+        return false;
+    }
+    if (ready < 0)
     {
         return false;
     }
@@ -152,7 +169,7 @@ bool Network::GetMessage(std::string& out)
 
 bool Network::ReceiveLength(std::uint32_t& length)
 {
-    if (!ReceiveBytes(sReceiveBuffer, kPrefixSize))
+    if (!ReceiveBytes(sReceiveBuffer, kPrefixSize, true))
     {
         return false;
     }
@@ -176,26 +193,41 @@ bool Network::SkipPayload(std::uint32_t length)
     return true;
 }
 
-bool Network::ReceiveBytes(char* dest, std::size_t count)
+bool Network::ReceiveBytes(char* dest, std::size_t count, bool startsMessage)
 {
     std::size_t received = 0;
     while (received < count)
     {
         if (!WaitReadable())
         {
-            EndWith(errno == EINTR ? End::eInterrupted : End::eFailed);
+            EndWith(errno == EINTR ? End::eInterrupted : errno == ETIMEDOUT ? End::eSilent : End::eFailed);
             return false;
         }
         const ssize_t result = mSocket.Recv(dest + received, count - received);
         if (result <= 0)
         {
-            ReportReadError(std::strerror(errno));
-            EndWith(result < 0 ? End::eFailed : mReceivedAny ? End::eClosed : End::eClosedEarly);
+            const End end = EndOfRead(result);
+            // the server's close between messages is no read error: ReportEnd names it
+            if (end == End::eFailed || !startsMessage || received > 0)
+            {
+                ReportReadError(std::strerror(errno));
+            }
+            EndWith(end);
             return false;
         }
         received += static_cast<std::size_t>(result);
     }
     return true;
+}
+
+Network::End Network::EndOfRead(ssize_t result) const
+{
+    if (result == 0)
+    {
+        return mReceivedAny ? End::eClosed : End::eClosedEarly;
+    }
+    // a server that leaves after the game may reset the stream rather than close it
+    return mReceivedAny && errno == ECONNRESET ? End::eClosed : End::eFailed;
 }
 
 void Network::ReportReadError(const char* text)
@@ -221,6 +253,10 @@ bool Network::ReportEnd() const
         return false;
     case End::eClosedEarly:
         std::cerr << "(Network) ERROR: " << server << " closed the connection before its first message"
+                  << std::endl;
+        return false;
+    case End::eSilent:
+        std::cerr << "(Network) ERROR: " << server << " sent nothing for " << kSilenceLimitMs / 1000 << " s"
                   << std::endl;
         return false;
     case End::eFailed:

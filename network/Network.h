@@ -27,10 +27,15 @@ public:
         eOpen,        ///< not ended (or never used)
         eUnreachable, ///< the connection could not be made
         eClosedEarly, ///< the server closed the stream before its first message
-        eClosed,      ///< the server closed the stream after messages had flowed
+        eClosed,      ///< the server closed the stream (or reset it) between messages, after messages had flowed
         eInterrupted, ///< a signal broke the wait for the server
+        eSilent,      ///< the server sent nothing for kSilenceLimitMs
         eFailed       ///< a read or send error, or a stream out of step
     };
+
+    /** A server that sends nothing for this long is taken as gone: far longer than
+     *  its pauses (the first message in sync mode comes after about 2 s). */
+    static constexpr int kSilenceLimitMs = 10000;
 
     void OnLink() override {}
 
@@ -49,14 +54,18 @@ public:
     /** Sends text as one message; an empty text sends nothing and succeeds. */
     bool PutMessage(const std::string& text);
 
-    /** Waits without time-out until the socket is readable; false when the wait
-     *  fails (interrupted) or the socket is not open. */
+    /** Waits until the socket is readable; false when the wait fails
+     *  (interrupted: errno EINTR), nothing came for kSilenceLimitMs (errno
+     *  ETIMEDOUT) or the socket is not open. */
     bool WaitReadable();
 
     End GetEnd() const { return mEnd; }
+    /** Whether a message has arrived on this link. */
+    bool HasReceived() const { return mReceivedAny; }
     /** Writes one line on how the link ended, naming host and port: a failure to
      *  standard error, the server's normal close to standard output. True unless
-     *  the link failed or never worked. */
+     *  the link failed or never worked. The ends it names are not reported
+     *  where they happen, so that each is said once. */
     bool ReportEnd() const;
 
 protected:
@@ -74,7 +83,11 @@ private:
     static constexpr int kMaxPort = 65535;
 
     bool ReceiveLength(std::uint32_t& length);
-    bool ReceiveBytes(char* dest, std::size_t count);
+    /** Reads count bytes; startsMessage when they begin a message, where the
+     *  server's close is a normal end. */
+    bool ReceiveBytes(char* dest, std::size_t count, bool startsMessage = false);
+    /** How a read that returned result (0 or less) ends the link. */
+    End EndOfRead(ssize_t result) const;
     bool SkipPayload(std::uint32_t length);
     static void ReportReadError(const char* text);
     void EndWith(End end);

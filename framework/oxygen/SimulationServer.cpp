@@ -18,8 +18,9 @@ void OnInterrupt(int)
     gInterrupted = 1;
 }
 
-/** Installs the SIGINT handler for the duration of the loop; without SA_RESTART,
- *  so that a blocking wait for the server returns and the loop can end. */
+/** Installs the SIGINT and SIGTERM handler for the duration of the loop; without
+ *  SA_RESTART, so that a blocking wait for the server returns and the loop can
+ *  end, and the program leaves through main with its output flushed. */
 class InterruptGuard
 {
 public:
@@ -29,14 +30,20 @@ public:
         struct sigaction action = {};
         action.sa_handler = &OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &mPrevious);
+        sigaction(SIGINT, &action, &mPreviousInterrupt);
+        sigaction(SIGTERM, &action, &mPreviousTerminate);
     }
-    ~InterruptGuard() { sigaction(SIGINT, &mPrevious, nullptr); }
+    ~InterruptGuard()
+    {
+        sigaction(SIGINT, &mPreviousInterrupt, nullptr);
+        sigaction(SIGTERM, &mPreviousTerminate, nullptr);
+    }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
 private:
-    struct sigaction mPrevious;
+    struct sigaction mPreviousInterrupt;
+    struct sigaction mPreviousTerminate;
 };
 
 zeitgeist::ScriptValue resetTime(zeitgeist::Object* obj, const zeitgeist::ParameterList&)
@@ -147,14 +154,13 @@ void SimulationServer::Run(int /*argc*/, char** /*argv*/)
     InterruptGuard guard;
     mExit = false;
     Init();
-    while (!mExit)
+    // looked at before each cycle as well, so that a signal that came while the
+    // loop started does not wait for a cycle that may block
+    while (!mExit && gInterrupted == 0)
     {
         Cycle();
-        if (gInterrupted != 0)
-        {
-            mExit = true;
-        }
     }
+    mExit = true;
     Done();
 }
 

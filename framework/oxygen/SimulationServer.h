@@ -49,7 +49,7 @@ public:
     /** The game's rules, which judge what the physics step did; run right after it. */
     void SetControlStep(Step step) { mControlStep = std::move(step); }
 
-    /** Runs the loop until quit is requested or SIGINT arrives. */
+    /** Runs the loop until quit is requested or SIGINT or SIGTERM arrives. */
     void Run(int argc = 0, char** argv = nullptr);
 
     /** One cycle of the loop, without the init and done events (for tests and training). */

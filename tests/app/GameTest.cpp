@@ -16,7 +16,9 @@ constexpr int kRunTimeoutMs = 100000;
 constexpr int kLeaveTimeoutMs = 10000;
 /** Wall-clock bound for the agents to connect and take their numbers. */
 constexpr int kJoinTimeoutMs = 30000;
-const std::string kCloseReport = "(GetMessage) ERROR:  read returned error 'Success'";
+/** How an agent says that the server closed its link at the end of the game. */
+const std::string kCloseReport = "(Network) the simulation server at 127.0.0.1:";
+const std::string kCloseReportEnd = " closed the connection";
 const std::string kNoActionReport = "(Behavior) ERROR:  not found";
 
 int CountPlaying(const std::string& serverOutput)
@@ -89,6 +91,11 @@ void GameTest::ExpectCleanEnd(bool mayWait)
     {
         const AgentProcess::Outcome outcome = agents[i]->Wait(kLeaveTimeoutMs);
         EXPECT_TRUE(outcome.exited && outcome.status == 0) << "agent " << i + 1 << ":\n" << agents[i]->Output();
+        const std::string output = agents[i]->Output();
+        const auto report = output.find(kCloseReport);
+        EXPECT_TRUE(report != std::string::npos && output.find(kCloseReportEnd, report) != std::string::npos)
+            << "agent " << i + 1 << " says once that the server closed its link:\n"
+            << output;
         ExpectNoErrorLine(*agents[i], mayWait);
     }
 }
@@ -98,7 +105,7 @@ void GameTest::ExpectNoErrorLine(const AgentProcess& agent, bool mayWait)
     std::istringstream output(agent.Output() + agent.Errors());
     for (std::string line; std::getline(output, line);)
     {
-        const bool expected = line.rfind(kCloseReport, 0) == 0 || (mayWait && line == kNoActionReport);
+        const bool expected = mayWait && line == kNoActionReport;
         EXPECT_TRUE(expected || (line.find("ERROR") == std::string::npos && line.find("rror:") == std::string::npos &&
                                  line.find("Unknown challenge type") == std::string::npos))
             << line;

@@ -34,12 +34,12 @@ protected:
      *  moment for their beams. */
     void KickOffWhenAllPlay(int count);
     /** Waits for the server to end its run and every agent to leave: each with
-     *  exit status 0 and no error line (see ExpectNoErrorLine). */
+     *  exit status 0, the report that the server closed its link, and no error
+     *  line (see ExpectNoErrorLine). */
     void ExpectCleanEnd(bool mayWait = false);
-    /** No error line but those the agent prints by design: the link's close
-     *  report when the server stops, and, in a challenge, whose handler chooses
-     *  nothing before its exercise starts (mayWait), the think cycle's report
-     *  that no action is chosen yet. */
+    /** No error line but the one the agent prints by design: in a challenge,
+     *  whose handler chooses nothing before its exercise starts (mayWait), the
+     *  think cycle's report that no action is chosen yet. */
     static void ExpectNoErrorLine(const AgentProcess& agent, bool mayWait);
 
     std::string logFile;

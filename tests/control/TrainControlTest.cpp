@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -134,7 +136,7 @@ TEST_F(NetworkedControlTest, FailedReceiveEndsTheLoopAfterTheCycle)
     const float timeBefore = World()->GetSimTime();
     Cycle();
     EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed receive requests the end";
-    EXPECT_NE(mErr.find("(GetMessage) ERROR: "), std::string::npos) << mErr;
+    EXPECT_EQ(mErr.find("(GetMessage)"), std::string::npos) << "the server's close after the game is no read error";
     EXPECT_EQ(World()->GetSimTime(), timeBefore) << "the cycle thought on the previous perception";
 
     CaptureStdout();
@@ -142,31 +144,30 @@ TEST_F(NetworkedControlTest, FailedReceiveEndsTheLoopAfterTheCycle)
     mSimulation->Done();
     const int status = mApp.ReportLinkEnd();
     const std::string err = GetCapturedStderr();
+    const std::string server = "127.0.0.1:" + std::to_string(mListener.GetPort());
     EXPECT_EQ(status, 0) << "the server closed after the game: a normal end";
-    EXPECT_NE(GetCapturedStdout().find("closed connection to 127.0.0.1:"), std::string::npos);
-    (void)err;
+    EXPECT_EQ(GetCapturedStdout(), "closed connection to " + server + "\n(Network) the simulation server at " + server +
+                                       " closed the connection\n");
+    EXPECT_EQ(err, "");
 }
 
-TEST_F(ControlNodeTest, UnreachableServerEndsAfterTheFirstCycleWithAFailure)
+TEST_F(ControlNodeTest, UnreachableServerEndsBeforeTheFirstCycleWithOneFailure)
 {
     const int port = LoopbackListener::ClosedPort();
     ASSERT_NO_FATAL_FAILURE(Build(port));
     StartSimulation();
-    EXPECT_NE(mErr.find("connection failed with: '"), std::string::npos) << mErr;
-    Cycle();
-    EXPECT_TRUE(mSimulation->WantsToQuit());
+    EXPECT_TRUE(mSimulation->WantsToQuit()) << "there is nothing to play";
+    EXPECT_EQ(mErr, std::string("connection failed with: '") + std::strerror(ECONNREFUSED) + "'\n")
+        << "no scene send on a link that never opened";
 
     CaptureStdout();
     CaptureStderr();
     mSimulation->Done();
     const int status = mApp.ReportLinkEnd();
     const std::string err = GetCapturedStderr();
-    GetCapturedStdout();
+    EXPECT_EQ(GetCapturedStdout(), "") << "no close note for a link that never opened";
     EXPECT_EQ(status, 1);
-    EXPECT_NE(err.find("(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" +
-                       std::to_string(port) + "\n"),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(err, "(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" + std::to_string(port) + "\n");
 }
 
 TEST_F(ControlNodeTest, WithoutNetworkNodeTheAgentPlaysInProcess)

@@ -430,6 +430,10 @@ TEST(NetworkConnect, ConnectionRefusedClosesTheLink)
     EXPECT_FALSE(network.GetMessage(out));
     EXPECT_EQ(GetCapturedStderr(), ReadErrorLine(EBADF));
     EXPECT_EQ(out, "previous");
+
+    CaptureStdout();
+    network.Close();
+    EXPECT_EQ(GetCapturedStdout(), "") << "a link that never opened has no close note";
 }
 
 TEST(NetworkConnect, UnresolvableHostFailsTheConnection)
@@ -515,47 +519,92 @@ TEST(NetworkEnd, UnreachableServerIsAFailureNamingHostAndPort)
     EXPECT_EQ(report.out, "");
 }
 
-TEST(NetworkEnd, ServerClosingIsNormalOnlyAfterAMessage)
+TEST(NetworkEnd, ServerLeavingIsANormalEndOnlyAfterAMessage)
 {
+    // The server's close or reset after the game, seen by the next receive or by
+    // the answer still going out, is said once, by the end report; before the
+    // first message it is a failure.
+    enum class Leave
+    {
+        eClose,
+        eReset
+    };
+    const struct
+    {
+        bool afterMessage;
+        Leave leave;
+        bool sending;
+        Network::End end;
+        std::string lineAtTheCall;
+    } cases[] = {
+        {true, Leave::eClose, false, Network::End::eClosed, ""},
+        {true, Leave::eReset, false, Network::End::eClosed, ""},
+        {true, Leave::eReset, true, Network::End::eClosed, ""},
+        {false, Leave::eClose, false, Network::End::eClosedEarly, ""},
+        {false, Leave::eReset, false, Network::End::eFailed, ReadErrorLine(ECONNRESET)},
+        {false, Leave::eReset, true, Network::End::eFailed, kSendError + std::strerror(ECONNRESET) + "' \n"},
+    };
     const LoopbackListener listener;
     const std::string server = "the simulation server at 127.0.0.1:" + std::to_string(listener.GetPort());
-    for (const bool afterMessage : {false, true})
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "after a message " << c.afterMessage << ", reset "
+                                        << (c.leave == Leave::eReset) << ", sending " << c.sending);
         Network network;
         network.SetPort(listener.GetPort());
         ASSERT_TRUE(ConnectCaptured(network).connected);
         const int peer = listener.Accept();
-        if (afterMessage)
+        std::string out;
+        if (c.afterMessage)
         {
             const std::string frame = Frame("(time (now 1))");
             ASSERT_EQ(send(peer, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+            ASSERT_TRUE(network.GetMessage(out));
+        }
+        if (c.leave == Leave::eReset)
+        {
+            const linger abortive{1, 0};
+            setsockopt(peer, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
         }
         close(peer);
-        std::string out;
         CaptureStderr();
-        EXPECT_EQ(network.GetMessage(out), afterMessage);
-        EXPECT_FALSE(network.GetMessage(out));
-        GetCapturedStderr();
+        EXPECT_FALSE(c.sending ? network.PutMessage("(syn)") : network.GetMessage(out));
+        EXPECT_EQ(GetCapturedStderr(), c.lineAtTheCall);
 
         const EndReport report = ReportEndCaptured(network);
-        if (afterMessage)
-        {
-            EXPECT_EQ(report.end, Network::End::eClosed);
-            EXPECT_TRUE(report.normal);
-            EXPECT_EQ(report.out, "(Network) " + server + " closed the connection\n");
-            EXPECT_EQ(report.err, "");
-        }
-        else
-        {
-            EXPECT_EQ(report.end, Network::End::eClosedEarly);
-            EXPECT_FALSE(report.normal);
-            EXPECT_EQ(report.err, "(Network) ERROR: " + server + " closed the connection before its first message\n");
-            EXPECT_EQ(report.out, "");
-        }
+        EXPECT_EQ(report.end, c.end);
+        EXPECT_EQ(report.normal, c.end == Network::End::eClosed);
+        const std::string expected =
+            c.end == Network::End::eClosed        ? "(Network) " + server + " closed the connection\n"
+            : c.end == Network::End::eClosedEarly ? "(Network) ERROR: " + server + " closed the connection before its first message\n"
+                                                  : "(Network) ERROR: the link to " + server + " failed\n";
+        EXPECT_EQ(report.out + report.err, expected);
+        EXPECT_EQ(report.normal ? report.err : report.out, "") << "a normal end on standard output, a failure on error";
     }
 }
 
-TEST_F(NetworkLink, ResetConnectionIsAFailureAndInterruptionIsNot)
+TEST_F(NetworkLink, SilentServerEndsTheLinkAfterTheLimit)
+{
+    // A server that stalls in the middle of a message, longer than any of its pauses.
+    WriteAll(Prefix(10) + "abc");
+    std::string out = "previous";
+    std::string err;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Receive(out, err));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(Network::kSilenceLimitMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(Network::kSilenceLimitMs + 2000));
+    EXPECT_EQ(out, "previous");
+    EXPECT_EQ(err, "");
+
+    const EndReport report = ReportEndCaptured(mNetwork);
+    EXPECT_EQ(report.end, Network::End::eSilent);
+    EXPECT_FALSE(report.normal);
+    EXPECT_EQ(report.err, "(Network) ERROR: the simulation server at 127.0.0.1:" + std::to_string(mListener.GetPort()) +
+                              " sent nothing for " + std::to_string(Network::kSilenceLimitMs / 1000) + " s\n");
+}
+
+TEST_F(NetworkLink, InterruptionIsNoFailure)
 {
     std::string out;
     std::string err;
@@ -563,27 +612,10 @@ TEST_F(NetworkLink, ResetConnectionIsAFailureAndInterruptionIsNot)
         const Interrupter interrupter(pthread_self());
         EXPECT_FALSE(Receive(out, err));
     }
-    EndReport report = ReportEndCaptured(mNetwork);
+    const EndReport report = ReportEndCaptured(mNetwork);
     EXPECT_EQ(report.end, Network::End::eInterrupted);
     EXPECT_TRUE(report.normal);
     EXPECT_EQ(report.out + report.err, "");
-
-    Network reset;
-    reset.SetPort(mListener.GetPort());
-    ASSERT_TRUE(ConnectCaptured(reset).connected);
-    const int peer = mListener.Accept();
-    const linger abortive{1, 0};
-    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
-    close(peer);
-    CaptureStderr();
-    EXPECT_FALSE(reset.GetMessage(out));
-    GetCapturedStderr();
-    report = ReportEndCaptured(reset);
-    EXPECT_EQ(report.end, Network::End::eFailed);
-    EXPECT_FALSE(report.normal);
-    EXPECT_EQ(report.err,
-              "(Network) ERROR: the link to the simulation server at 127.0.0.1:" + std::to_string(mListener.GetPort()) +
-                  " failed\n");
 }
 
 TEST(NetworkClass, DeclaresBaseFunctionsAndFactory)

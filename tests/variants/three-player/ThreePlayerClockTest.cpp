@@ -71,7 +71,6 @@ TEST_F(ThreePlayerClockTest, FailedReceiveKeepsTheClockAndFailedSendRestartsIt)
     // the wait still counts from the last send, whose think time is used up
     EXPECT_LT(TimedCycle(), kNoWaitMs);
     EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed receive requests the end";
-    EXPECT_NE(mErr.find("(PutMessage) ERROR: "), std::string::npos) << mErr;
 
     // the failed send restarted the clock: the next cycle waits out the think time
     EXPECT_GE(TimedCycle(), kThinkingMs - kWaitSlackMs);
