@@ -4,6 +4,8 @@
 
 #include "agent/Behavior.h"
 #include "agent/WorldModel.h"
+#include "network/Network.h"
+#include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"
 #include "oxygen/SexpParser.h"
 #include "trainserver/TrainServer.h"
@@ -121,34 +123,71 @@ TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
     }
 }
 
-TEST_F(NetworkedControlTest, FailedReceiveEndsTheLoopAfterTheCycle)
+/** How the link ended, as the program reports it after the loop. */
+struct LinkEnd
 {
-    const auto perceptions = Perceptions(1);
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/** Ends the run as the program does: the done event, then the link's report. */
+LinkEnd EndTheRun(oxygen::SimulationServer& simulation, const Network& network)
+{
+    CaptureStdout();
+    CaptureStderr();
+    simulation.Done();
+    const int status = network.ReportEnd() ? 0 : 1;
+    std::string err = GetCapturedStderr();
+    return {status, GetCapturedStdout(), err};
+}
+
+TEST_F(NetworkedControlTest, FailedReceiveThinksOnThePreviousPerceptionAndEndsTheLoop)
+{
+    const auto perceptions = Perceptions(2);
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
+    Connect();
+    ASSERT_TRUE(mPeer);
+    Reply();
+    for (const auto& perception : perceptions)
+    {
+        ASSERT_TRUE(mPeer->Send(perception));
+        Cycle();
+        Reply();
+    }
+    mPeer->Close();
+
+    Cycle();
+    EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed receive requests the end";
+    EXPECT_EQ(mThought, std::vector<std::string>{perceptions.back()}) << "the cycle thinks on the previous perception";
+    EXPECT_EQ(mErr.find("(GetMessage)"), std::string::npos) << "the server's close after the game is no read error";
+
+    const LinkEnd end = EndTheRun(*mSimulation, *Link());
+    const std::string server = "127.0.0.1:" + std::to_string(mListener.GetPort());
+    EXPECT_EQ(end.status, 0) << "the server closed after the game: a normal end";
+    EXPECT_EQ(end.out, "closed connection to " + server + "\n(Network) the simulation server at " + server +
+                           " closed the connection\n");
+    EXPECT_EQ(end.err, "");
+}
+
+TEST_F(NetworkedControlTest, FailedSendRequestsTheEnd)
+{
+    const auto perceptions = Perceptions(2);
     ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
     Connect();
     ASSERT_TRUE(mPeer);
     Reply();
     ASSERT_TRUE(mPeer->Send(perceptions[0]));
     Cycle();
-    EXPECT_EQ(Reply(), kInit);
-    mPeer->Close();
+    Reply();
+    // the perception arrives whole; the answer to it meets the server gone
+    ASSERT_TRUE(mPeer->Send(perceptions[1]));
+    mPeer->Reset();
 
-    const float timeBefore = World()->GetSimTime();
     Cycle();
-    EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed receive requests the end";
-    EXPECT_EQ(mErr.find("(GetMessage)"), std::string::npos) << "the server's close after the game is no read error";
-    EXPECT_EQ(World()->GetSimTime(), timeBefore) << "the cycle thought on the previous perception";
-
-    CaptureStdout();
-    CaptureStderr();
-    mSimulation->Done();
-    const int status = mApp.ReportLinkEnd();
-    const std::string err = GetCapturedStderr();
-    const std::string server = "127.0.0.1:" + std::to_string(mListener.GetPort());
-    EXPECT_EQ(status, 0) << "the server closed after the game: a normal end";
-    EXPECT_EQ(GetCapturedStdout(), "closed connection to " + server + "\n(Network) the simulation server at " + server +
-                                       " closed the connection\n");
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(mThought, std::vector<std::string>{perceptions[1]}) << "the receive worked";
+    EXPECT_TRUE(mSimulation->WantsToQuit()) << "the failed send requests the end";
+    EXPECT_EQ(EndTheRun(*mSimulation, *Link()).status, 0) << "the server left while the agent answered: a normal end";
 }
 
 TEST_F(ControlNodeTest, UnreachableServerEndsBeforeTheFirstCycleWithOneFailure)
@@ -160,14 +199,11 @@ TEST_F(ControlNodeTest, UnreachableServerEndsBeforeTheFirstCycleWithOneFailure)
     EXPECT_EQ(mErr, std::string("connection failed with: '") + std::strerror(ECONNREFUSED) + "'\n")
         << "no scene send on a link that never opened";
 
-    CaptureStdout();
-    CaptureStderr();
-    mSimulation->Done();
-    const int status = mApp.ReportLinkEnd();
-    const std::string err = GetCapturedStderr();
-    EXPECT_EQ(GetCapturedStdout(), "") << "no close note for a link that never opened";
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" + std::to_string(port) + "\n");
+    const LinkEnd end = EndTheRun(*mSimulation, *Link());
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.out, "") << "no close note for a link that never opened";
+    EXPECT_EQ(end.err,
+              "(Network) ERROR: could not connect to the simulation server at 127.0.0.1:" + std::to_string(port) + "\n");
 }
 
 TEST_F(ControlNodeTest, WithoutNetworkNodeTheAgentPlaysInProcess)
@@ -183,19 +219,107 @@ TEST_F(ControlNodeTest, WithoutNetworkNodeTheAgentPlaysInProcess)
     ASSERT_TRUE(train);
 
     StartSimulation();
-    EXPECT_TRUE(mApp.GetCore()->Exists("/usr/scene/AgentAspect1")) << "the robot is imported in-process";
+    EXPECT_TRUE(mApp.GetCore()->Exists(AspectPath())) << "the robot is imported in-process";
     EXPECT_EQ(mOut.find("connecting"), std::string::npos) << "no link is made";
 
     Cycle();
-    auto behavior = std::dynamic_pointer_cast<Behavior>(mApp.GetCore()->Get("/sys/server/zarvon1/behavior"));
+    auto behavior = std::dynamic_pointer_cast<Behavior>(mApp.GetCore()->Get(AgentPath() + "/behavior"));
     ASSERT_TRUE(behavior);
-    EXPECT_EQ(behavior->GetCmdMsg(), kInit) << "the first cycle thinks, on an empty perception";
-    EXPECT_EQ(World()->GetSimTime(), 0.0f);
+    EXPECT_EQ(mThought, std::vector<std::string>{""}) << "the first cycle thinks on an empty perception";
+    EXPECT_EQ(behavior->GetCmdMsg(), kInit);
     Cycle();
     Cycle();
     EXPECT_GT(World()->GetSimTime(), 0.0f) << "later cycles think on the generated perception";
     EXPECT_EQ(train->steps, 3) << "one training step per cycle";
     EXPECT_NEAR(PhysicsTime(*mApp.GetCore()), 0.06, 1e-6) << "one physics step per cycle";
+    EXPECT_FALSE(mSimulation->WantsToQuit());
+    EXPECT_EQ(mLogErrors.str(), "");
+}
+
+TEST_F(ControlNodeTest, EmptyGeneratedPerceptionLeavesThePreviousOne)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(std::nullopt));
+    StartSimulation();
+    Cycle();
+    Cycle();
+    ASSERT_EQ(mThought.size(), 1u);
+    ASSERT_NE(mThought[0], "");
+    // without its robot the agent's perceptors are gone: nothing is generated
+    auto aspect = std::dynamic_pointer_cast<zeitgeist::Node>(mApp.GetCore()->Get(AspectPath()));
+    ASSERT_TRUE(aspect);
+    aspect->UnlinkChildren();
+    Cycle();
+    const std::vector<std::string> lastGenerated = mThought;
+    ASSERT_EQ(lastGenerated.size(), 1u);
+    ASSERT_NE(lastGenerated[0], "");
+    Cycle();
+    EXPECT_EQ(mThought, lastGenerated) << "the cycle thinks again on the last perception generated";
+}
+
+TEST_F(NetworkedControlTest, ControlNodeOutsideTheSimulationServerLinksNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTree(static_cast<int>(mListener.GetPort())));
+    const int cyclesBefore = World()->GetCycleCount();
+    ASSERT_TRUE(mApp.GetCore()->Install(mControl, "/sys/server/elsewhere/traincontrol"));
+    EXPECT_EQ(mLogErrors.str(), "(TrainControl) ERROR: SimulationServer not found\n");
+
+    // not linked to the network node: nothing connects; not to the behaviour: nothing thinks
+    mControl->InitSimulation();
+    EXPECT_LT(mListener.Accept(0), 0);
+    CaptureStdout();
+    CaptureStderr();
+    mControl->StartCycle();
+    mControl->SenseAgent();
+    mControl->ActAgent();
+    mControl->EndCycle();
+    mControl->DoneSimulation();
+    const std::string err = GetCapturedStderr();
+    EXPECT_EQ(GetCapturedStdout() + err, "");
+    EXPECT_EQ(World()->GetCycleCount(), cyclesBefore);
+}
+
+TEST_F(ControlNodeTest, WithoutGameControlServerNothingRunsInProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildTree(std::nullopt));
+    ASSERT_TRUE(mApp.GetCore()->Delete("/sys/server/gamecontrol"));
+    LinkControlNode();
+    EXPECT_EQ(mLogErrors.str(), "(TrainControl) GameControlServer not found.\n");
+
+    StartSimulation();
+    EXPECT_FALSE(mApp.GetCore()->Exists(AspectPath())) << "no robot is imported";
+    EXPECT_EQ(mLogErrors.str(), "");
+    // (no cycle thinks: without a robot the world model stops at its joint anchors)
+    mLogErrors.str("");
+    mControl->StartCycle();
+    mControl->EndCycle();
+    EXPECT_EQ(mLogErrors.str(), "") << "the cycle's start and end do nothing";
+}
+
+TEST_F(ControlNodeTest, AgentNotFoundAtTheStartSkipsTheImport)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(std::nullopt));
+    // something that is no agent aspect stands where the agent's aspect would go
+    ASSERT_TRUE(mApp.GetCore()->Install(std::make_shared<zeitgeist::Node>(), AspectPath()));
+    StartSimulation();
+    EXPECT_NE(mLogErrors.str().find("(TrainControl) ERROR: agent not found" + std::to_string(mControl->GetPlayerId()) +
+                                    "\n"),
+              std::string::npos)
+        << mLogErrors.str();
+    EXPECT_FALSE(mApp.GetCore()->Exists(AspectPath() + "/spacenao")) << "no robot is imported";
+}
+
+TEST_F(ControlNodeTest, AgentGoneInProcessIsReportedAndTheCyclesGoOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Build(std::nullopt));
+    StartSimulation();
+    Cycle();
+    ASSERT_TRUE(mSimulation->GetGameControlServer()->AgentDisappear(mControl->GetPlayerId()));
+
+    Cycle();
+    EXPECT_EQ(mLogErrors.str(), "(TrainControl) ERROR: agent not found\n(TrainControl) ERROR: agent not found" +
+                                    std::to_string(mControl->GetPlayerId()) + "\n")
+        << "at the cycle's start, then at its end";
+    EXPECT_EQ(mThought.size(), 1u) << "the cycle still thinks";
     EXPECT_FALSE(mSimulation->WantsToQuit());
 }
 
