@@ -20,9 +20,9 @@ TEST(RequiredLinkTest, PresentLinkGoesOn)
 TEST(RequiredLinkTest, MissingLinkStopsWithOneLineAndStatusOne)
 {
     // Exit status 1, not a signal: no abort() and no core dump. The whole report
-    // is one line naming member, file and line.
+    // is one line naming member, file (by its place in the source tree) and line.
     EXPECT_EXIT(LinkWithout(nullptr), testing::ExitedWithCode(1),
-                "^[^\n]*RequiredLinkTest\\.cpp:12: [^\n]*LinkWithout[^\n]*: Assertion `mPartner' failed\\.\n$");
+                "^tests/utils/RequiredLinkTest\\.cpp:12: [^\n]*LinkWithout[^\n]*: Assertion `mPartner' failed\\.\n$");
 }
 
 } // namespace
