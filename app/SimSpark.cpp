@@ -125,9 +125,17 @@ bool SimSpark::InitApp(int argc, char** argv)
     {
         return false;
     }
-    GetScriptServer()->Run(kStartupScript);
+    // without its settings the agent would play against whatever server the defaults name
+    if (!RunStartupScript(kStartupScript))
+    {
+        return false;
+    }
     RegisterClasses(*GetCore());
-    InitAgentNodes();
+    // without its control node the loop would run with nothing to control
+    if (!InitAgentNodes())
+    {
+        return false;
+    }
     OpenLogFile();
     return true;
 }
@@ -161,7 +169,7 @@ void SimSpark::PrintHelp()
                       << "\n";
 }
 
-void SimSpark::InitAgentNodes()
+bool SimSpark::InitAgentNodes()
 {
     auto script = GetScriptServer();
     std::string host;
@@ -190,7 +198,7 @@ void SimSpark::InitAgentNodes()
             network->SetPort(port);
         }
     }
-    simulation->InitControlNode(kClassDirectory + "TrainControl", kControlNodeName);
+    return simulation->InitControlNode(kClassDirectory + "TrainControl", kControlNodeName);
 }
 
 void SimSpark::OpenLogFile()

@@ -34,7 +34,8 @@ public:
     /** False when the usage text was written and start-up must end. */
     bool ProcessCmdLine(int argc, char** argv);
     void PrintHelp();
-    void InitAgentNodes();
+    /** False when the control node could not be installed. */
+    bool InitAgentNodes();
 
     /** Reports how the agent's link to the simulation server ended and gives the
      *  program's exit status: 1 when it failed or never worked, 0 otherwise. */

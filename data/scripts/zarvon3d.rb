@@ -2,7 +2,9 @@
 #
 # ZARVON_HOST and ZARVON_PORT, when set, choose the simulation server, so that
 # a whole team can start from one installed copy; ZARVON_CHALLENGE, when set,
-# chooses the challenge exercise the same way.
+# chooses the challenge exercise the same way. A value that is no port or no
+# challenge fails this script, which ends the start-up: a typo must not make the
+# agent play against another server or run no exercise at all.
 
 host = ENV.fetch('ZARVON_HOST', '')
 host = '127.0.0.1' if host.empty?
@@ -10,12 +12,8 @@ host = '127.0.0.1' if host.empty?
 port = 3100
 port_text = ENV.fetch('ZARVON_PORT', '')
 unless port_text.empty?
-  chosen = Integer(port_text, 10, exception: false)
-  if chosen&.between?(1, 65_535)
-    port = chosen
-  else
-    warn "zarvon3d.rb: ZARVON_PORT '#{port_text}' is no port number (1..65535); using #{port}"
-  end
+  port = Integer(port_text, 10, exception: false)
+  raise "ZARVON_PORT '#{port_text}' is no port number (1..65535)" unless port&.between?(1, 65_535)
 end
 
 createVariable('Agent', 'Host', host)
@@ -26,12 +24,8 @@ createVariable('Agent', 'ThinkingTime', 0)
 challenge = 1
 challenge_text = ENV.fetch('ZARVON_CHALLENGE', '')
 unless challenge_text.empty?
-  chosen = Integer(challenge_text, 10, exception: false)
-  if chosen
-    challenge = chosen
-  else
-    warn "zarvon3d.rb: ZARVON_CHALLENGE '#{challenge_text}' is no number; using #{challenge}"
-  end
+  challenge = Integer(challenge_text, 10, exception: false)
+  raise "ZARVON_CHALLENGE '#{challenge_text}' is no challenge (0..3)" unless challenge&.between?(0, 3)
 end
 createVariable('Agent', 'Challenge', challenge)
 createVariable('Agent', 'AttackMode', 0)

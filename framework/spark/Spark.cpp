@@ -8,6 +8,9 @@
 #include "zeitgeist/ScriptServer.h"
 #include "zeitgeist/Zeitgeist.h"
 
+#include <iostream>
+#include <sstream>
+
 namespace spark
 {
 
@@ -38,12 +41,26 @@ bool Spark::Init(int argc, char** argv)
         GetLog().Error() << "(Spark) ERROR: the framework's servers are missing\n";
         return false;
     }
-    if (!script->Run(kStartupScript))
+    if (!RunStartupScript(kStartupScript))
     {
-        GetLog().Error() << "(Spark) ERROR: running " << kStartupScript << " failed\n";
         return false;
     }
     return InitApp(argc, argv);
+}
+
+bool Spark::RunStartupScript(const std::string& name)
+{
+    zeitgeist::LogServer& log = GetLog();
+    std::ostringstream errors;
+    log.AddStream(&errors, zeitgeist::LogServer::eError);
+    const bool ran = GetScriptServer()->Run(name);
+    log.RemoveStream(&errors);
+    // without a terminal stream for errors yet, the reason would be lost
+    if (!ran && (log.GetPriorityMask(&std::cerr) & zeitgeist::LogServer::eError) == 0)
+    {
+        std::cerr << errors.str() << std::flush;
+    }
+    return ran;
 }
 
 std::shared_ptr<zeitgeist::Core> Spark::GetCore() const

@@ -43,6 +43,12 @@ public:
     std::shared_ptr<oxygen::SimulationServer> GetSimulationServer() const;
     zeitgeist::LogServer& GetLog() const;
 
+protected:
+    /** Runs a start-up script; false when it cannot be found or fails. The
+     *  reason reaches standard error even before "spark.rb" has set up the
+     *  log's streams. */
+    bool RunStartupScript(const std::string& name);
+
 private:
     std::unique_ptr<zeitgeist::Zeitgeist> mZeitgeist;
 };

@@ -612,7 +612,24 @@ bool ReadVariable(const std::map<std::string, ScriptValue>& variables, const std
 namespace
 {
 const std::string kScriptFolder = "scripts/";
+
+/** Where a relative script name was looked for, to follow "cannot find the script". */
+std::string PlacesLookedIn(const FileServer* files, const std::string& fileName)
+{
+    if (files == nullptr || fileName.empty() || fileName.front() == '/')
+    {
+        return std::string();
+    }
+    std::string places = " (looked in";
+    const char* separator = " ";
+    for (const auto& directory : files->GetSearchPaths())
+    {
+        places += separator + directory;
+        separator = ", ";
+    }
+    return places + " and in their " + kScriptFolder + ")";
 }
+} // namespace
 
 ScriptServer::ScriptServer()
 {
@@ -637,7 +654,8 @@ bool ScriptServer::Run(const std::string& fileName)
     }
     if (path.empty())
     {
-        GetLog().Error() << kLogPrefix << "cannot find the script '" << fileName << "'\n";
+        GetLog().Error() << kLogPrefix << "cannot find the script '" << fileName << "'"
+                         << PlacesLookedIn(files.get(), fileName) << "\n";
         return false;
     }
     VALUE ignored = Qnil;

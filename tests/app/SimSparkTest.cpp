@@ -1,5 +1,6 @@
 #include "app/SimSpark.h"
 #include "network/Network.h"
+#include "oxygen/SimulationServer.h"
 #include "support/LoopbackListener.h"
 #include "trainserver/TrainServer.h"
 #include "zeitgeist/Core.h"
@@ -204,6 +205,16 @@ TEST(SimSparkTest, StartUpBuildsTheNodeTreeInOrderAndSendsTheTraceToTheLogFile)
               std::string::npos)
         << text.str();
     std::filesystem::remove(file);
+}
+
+TEST(SimSparkTest, StartUpWithoutItsControlNodeFails)
+{
+    // the control node's name is taken: the loop would have nothing to control
+    SimSpark app("../../");
+    app.GetSimulationServer()->AddChildReference(std::make_shared<zeitgeist::Node>("traincontrol1"));
+    const Startup startup = Init(app, Args({"zarvon3d"}));
+    EXPECT_FALSE(startup.ok);
+    EXPECT_EQ(startup.err, "(SimulationServer) ERROR: cannot install control node 'traincontrol1': the name is taken\n");
 }
 
 /** Start-up's node tree with the given script variables, without the start-up scripts. */

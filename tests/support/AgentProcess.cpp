@@ -100,6 +100,14 @@ AgentProcess::~AgentProcess()
     std::filesystem::remove(mErr, ignored);
 }
 
+void AgentProcess::Signal(int signal) const
+{
+    if (mPid > 0)
+    {
+        kill(mPid, signal);
+    }
+}
+
 AgentProcess::Outcome AgentProcess::Wait(int timeoutMs)
 {
     Outcome outcome;

@@ -32,6 +32,8 @@ public:
     AgentProcess& operator=(const AgentProcess&) = delete;
 
     bool Started() const { return mPid > 0; }
+    /** Sends signal to the process while it runs. */
+    void Signal(int signal) const;
     /** Waits at most timeoutMs for the end; a process still running then is killed. */
     Outcome Wait(int timeoutMs);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -46,6 +47,8 @@ public:
         return answer;
     }
 
+    using Spark::RunStartupScript;
+
     std::ostringstream errors;
     std::vector<std::string> calls;
     bool sawFieldLength = false;
@@ -70,6 +73,28 @@ TEST(Spark, InitFailsWhenTheApplicationHookFails)
     app.answer = false;
     EXPECT_FALSE(app.Init(0, nullptr));
     EXPECT_EQ(app.calls.size(), 1u);
+}
+
+TEST(Spark, FailingStartupScriptSaysWhyOnceEvenBeforeTheLogHasStreams)
+{
+    using testing::internal::CaptureStderr;
+    using testing::internal::GetCapturedStderr;
+    RecordingApp app;
+    // before "spark.rb" the log has no stream: the reason goes to standard error itself
+    CaptureStderr();
+    EXPECT_FALSE(app.RunStartupScript("no-such-startup.rb"));
+    const std::string missing = GetCapturedStderr();
+    EXPECT_EQ(missing.rfind("(ScriptServer) ERROR: cannot find the script 'no-such-startup.rb' (looked in ./, ", 0), 0u)
+        << missing;
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), '\n'), 1) << missing;
+
+    // once "spark.rb" has set up the log's streams, the log says it, once
+    CaptureStderr();
+    EXPECT_TRUE(app.RunStartupScript("spark.rb"));
+    EXPECT_FALSE(app.RunStartupScript("no-such-startup.rb"));
+    const std::string logged = GetCapturedStderr();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    EXPECT_NE(logged.find("cannot find the script 'no-such-startup.rb'"), std::string::npos) << logged;
 }
 
 TEST(Spark, StartupScriptSetsLogStreamsSizesAndTheInProcessScene)

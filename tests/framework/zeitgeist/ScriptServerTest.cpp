@@ -1,5 +1,6 @@
 #include "zeitgeist/Class.h"
 #include "zeitgeist/Core.h"
+#include "zeitgeist/FileServer.h"
 #include "zeitgeist/LogServer.h"
 #include "zeitgeist/Node.h"
 #include "zeitgeist/ScriptServer.h"
@@ -370,10 +371,19 @@ TEST_F(ScriptServerTest, ErrorsInAFileNameTheFileAndLine)
     EXPECT_TRUE(LogHas("(ScriptServer) ERROR: " + broken + ":2: syntax error")) << mLog.str();
 }
 
-TEST_F(ScriptServerTest, AMissingFileIsLoggedAndFails)
+TEST_F(ScriptServerTest, AMissingFileIsLoggedWithWhereItWasLookedForAndFails)
 {
     EXPECT_FALSE(mScript->Run("no/such/script.rb"));
-    EXPECT_TRUE(LogHas("(ScriptServer) ERROR: cannot find the script 'no/such/script.rb'")) << mLog.str();
+    std::string places;
+    for (const auto& directory : mCore->GetFileServer()->GetSearchPaths())
+    {
+        places += (places.empty() ? "" : ", ") + directory;
+    }
+    EXPECT_TRUE(LogHas("(ScriptServer) ERROR: cannot find the script 'no/such/script.rb' (looked in " + places +
+                       " and in their scripts/)\n"))
+        << mLog.str();
+    EXPECT_FALSE(mScript->Run("/no/such/script.rb"));
+    EXPECT_TRUE(LogHas("(ScriptServer) ERROR: cannot find the script '/no/such/script.rb'\n")) << mLog.str();
     EXPECT_FALSE(mScript->Run(""));
 }
 
