@@ -38,9 +38,7 @@ const std::string kRootClassDirectory = "/";
 /** One process runs one agent. */
 const std::string kAgentNumber = "1";
 const std::string kAgentPath = ServerPath + TeamWord + kAgentNumber + "/";
-const std::string kSimulationPath = ServerPath + "simulation";
 const std::string kControlNodeName = "traincontrol" + kAgentNumber;
-const std::string kNetworkNodeName = "network";
 
 /** The agent's nodes below the agent path, in the order that lets each node's
  *  link find the siblings it needs already there. */
@@ -50,13 +48,13 @@ struct AgentNode
     std::string className;
 };
 const AgentNode kAgentNodes[] = {
-    {"worldmodel", "WorldModel"},
-    {"oppmodel", "OppModel"},
-    {"tactic", "Tactic"},
-    {"behavior", "Behavior"},
-    {kNetworkNodeName, "Network"},
+    {WorldModelNodeName, "WorldModel"},
+    {OppModelNodeName, "OppModel"},
+    {TacticNodeName, "Tactic"},
+    {BehaviorNodeName, "Behavior"},
+    {NetworkNodeName, "Network"},
     {TrajectoryNodeName, "Trajectory"},
-    {"kinematics", "Kinematics"},
+    {KinematicsNodeName, "Kinematics"},
     {WalkToActionName, "WalkTo"},
     {KickActionName, "Kick"},
     {GetUpActionName, "GetUp"},
@@ -221,7 +219,7 @@ void SimSpark::OpenLogFile()
 
 int SimSpark::ReportLinkEnd()
 {
-    auto network = std::dynamic_pointer_cast<Network>(GetCore()->Get(kAgentPath + kNetworkNodeName));
+    auto network = std::dynamic_pointer_cast<Network>(GetCore()->Get(kAgentPath + NetworkNodeName));
     // without a network node the agent ran in-process: there was no link to fail
     if (!network)
     {

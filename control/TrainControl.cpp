@@ -60,12 +60,12 @@ void TrainControl::OnLink()
 
     const auto core = GetCore();
     const std::string agentPath = ServerPath + TeamWord + std::to_string(mPlayerId);
-    mNetwork = std::dynamic_pointer_cast<Network>(core->Get(agentPath + "/network"));
+    mNetwork = std::dynamic_pointer_cast<Network>(core->Get(agentPath + "/" + NetworkNodeName));
     if (!mNetwork)
     {
         GetLog().Normal() << "(TrainControl) Network not found.Entering Debug Mode" << std::endl;
     }
-    mBehavior = std::dynamic_pointer_cast<Behavior>(core->Get(agentPath + "/behavior"));
+    mBehavior = std::dynamic_pointer_cast<Behavior>(core->Get(agentPath + "/" + BehaviorNodeName));
     REQUIRE_LINK(mBehavior);
     mTrainServer = std::dynamic_pointer_cast<TrainServer>(core->Get(TrainServer::kNodePath));
     REQUIRE_LINK(mTrainServer);

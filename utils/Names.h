@@ -20,6 +20,8 @@ inline const std::string TeamName = "Zarvon3D";
 inline const std::string WorldModelNodeName = "worldmodel";
 inline const std::string OppModelNodeName = "oppmodel";
 inline const std::string TacticNodeName = "tactic";
+inline const std::string BehaviorNodeName = "behavior";
+inline const std::string NetworkNodeName = "network";
 inline const std::string KinematicsNodeName = "kinematics";
 inline const std::string TrajectoryNodeName = "trajectory";
 
