@@ -1,5 +1,6 @@
 #include "utils/Kinematics.h"
 
+#include "LoggedNodeTest.h"
 #include "support/SaltMatchers.h"
 #include "utils/MathUtils.h"
 #include "zeitgeist/Core.h"
@@ -50,25 +51,10 @@ Matrix FootPoseFor(const Matrix& torso, const float angles[6], bool left)
 }
 
 // A kinematics node inside a core whose log keeps the error messages.
-class KinematicsTest : public testing::Test
+class KinematicsTest : public LoggedNodeTest<Kinematics>
 {
 protected:
-    void SetUp() override
-    {
-        mCore = zeitgeist::Core::Create();
-        mLog = std::make_shared<zeitgeist::LogServer>();
-        mLog->AddStream(&mErrors, zeitgeist::LogServer::eError);
-        mCore->SetLogServer(mLog);
-        mKinematics = std::make_shared<Kinematics>();
-        mKinematics->SetCore(mCore);
-    }
-
-    Kinematics& K() { return *mKinematics; }
-
-    std::shared_ptr<zeitgeist::Core> mCore;
-    std::shared_ptr<zeitgeist::LogServer> mLog;
-    std::ostringstream mErrors;
-    std::shared_ptr<Kinematics> mKinematics;
+    Kinematics& K() { return *mNode; }
 };
 
 const Matrix kStandingTorso = Matrix::Translation(Vector3f(0, 0, 0.385f));

@@ -1,5 +1,6 @@
 #include "utils/Trajectory.h"
 
+#include "LoggedNodeTest.h"
 #include "support/SaltMatchers.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
@@ -39,33 +40,10 @@ struct Poses
 };
 
 /** A trajectory node inside a core whose log keeps the error messages. */
-class TrajectoryTest : public testing::Test
+class TrajectoryTest : public LoggedNodeTest<Trajectory>
 {
 protected:
-    void SetUp() override
-    {
-        mCore = zeitgeist::Core::Create();
-        mLog = std::make_shared<zeitgeist::LogServer>();
-        mLog->AddStream(&mErrors, zeitgeist::LogServer::eError);
-        mCore->SetLogServer(mLog);
-        mTrajectory = std::make_shared<Trajectory>();
-        mTrajectory->SetCore(mCore);
-    }
-
-    Trajectory& Tr() { return *mTrajectory; }
-
-    /** The errors logged since the last call. */
-    std::string TakeErrors()
-    {
-        const std::string text = mErrors.str();
-        mErrors.str("");
-        return text;
-    }
-
-    std::shared_ptr<zeitgeist::Core> mCore;
-    std::shared_ptr<zeitgeist::LogServer> mLog;
-    std::ostringstream mErrors;
-    std::shared_ptr<Trajectory> mTrajectory;
+    Trajectory& Tr() { return *mNode; }
 };
 
 enum Phase
