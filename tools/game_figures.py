@@ -102,6 +102,32 @@ def field_figures(cycles):
     return out
 
 
+def self_collision_figures(cycles, summary):
+    """Per robot: cycles of self-collision and fouls per minute, the longest time lying at once;
+    the box pairs that collided."""
+    lying_since = {}
+    longest = {}
+    pairs = {}
+    for cycle in cycles:
+        for robot in cycle["robots"]:
+            key = robot["id"]
+            if robot["fallen"]:
+                lying_since.setdefault(key, cycle["time"])
+            elif key in lying_since:
+                longest[key] = max(longest.get(key, 0.0), cycle["time"] - lying_since.pop(key))
+            for part1, part2, _ in robot.get("selfCollisions", []):
+                pairs[(part1, part2)] = pairs.get((part1, part2), 0) + 1
+    out = ["robot                      self-collision cycles/min  fouls/min  longest lying (s)"]
+    for robot in summary["robots"]:
+        minutes = robot["cycles"] * STEP / 60.0 or 1.0
+        out.append("%-10s %-5s %2d       %25.2f %10.2f %18.2f" % (
+            robot["team"][:10], robot["side"], robot["unum"], robot.get("selfCollisionCycles", 0) / minutes,
+            robot.get("fouls", 0) / minutes, longest.get(robot["id"], 0.0)))
+    out.append("colliding box pairs (cycles): " +
+               (", ".join("%s-%s %d" % (a, b, n) for (a, b), n in sorted(pairs.items())) or "none"))
+    return out
+
+
 def formation_point(side, unum):
     if unum not in FORMATION:
         return None
@@ -174,6 +200,7 @@ def figures(log_file):
                 robot["team"][:10], robot["side"], robot["unum"], robot["falls"],
                 robot["falls"] / minutes if minutes else 0.0, robot["timeLying"], robot["distance"],
                 robot["touches"], mean))
+        out.extend(self_collision_figures(cycles, summary))
     return "\n".join(out)
 
 
