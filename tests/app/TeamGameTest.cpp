@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -20,6 +21,13 @@ namespace
 constexpr int kTeamSize = 3;
 /** Simulated seconds of the game. */
 constexpr int kGameSeconds = 120;
+/** The league's field: goal lines at x = +-15. */
+constexpr float kHalfLength = 15.0f;
+/** While the ball is in the other half a keeper stands this near (m) to its goal line ... */
+constexpr float kKeeperNearLine = 2.0f;
+/** ... in at least this share of those cycles: a keeper that has fallen and faces its own
+ *  goal sees no teammate, takes itself for the one nearest to the ball and goes for it. */
+constexpr float kKeeperAtGoalShare = 0.6f;
 constexpr float kFirstTouchLimit = 30.0f;
 /** How near to its formation point a robot stands at the kick-off, in metres. */
 constexpr float kFormationTolerance = 0.5f;
@@ -81,6 +89,19 @@ float FormationDistance(const LoggedPlayer& player, const Formation& formation)
     return INFINITY;
 }
 
+/** How far the player stands from its own goal line, in metres. */
+float FromOwnGoalLine(const LoggedPlayer& player)
+{
+    return kHalfLength + (player.side == "right" ? -player.x : player.x);
+}
+
+/** Whether the ball lies in the other half from the player's own goal. */
+bool BallInOtherHalf(const LoggedCycle& cycle, const LoggedPlayer& player)
+{
+    return player.side == "right" ? cycle.ballX < 0.0f : cycle.ballX > 0.0f;
+}
+
+
 /** Expects every player of side in cycle at its point of formation. */
 void ExpectFormation(const LoggedCycle& cycle, const std::string& side, const Formation& formation,
                      const std::string& what)
@@ -99,7 +120,7 @@ void ExpectFormation(const LoggedCycle& cycle, const std::string& side, const Fo
     EXPECT_EQ(found, kTeamSize) << what << ": players of the " << side << " team";
 }
 
-TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
+TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallKeepTheGoalsAndLeaveCleanly)
 {
     StartServer({"--duration", std::to_string(kGameSeconds), "--kickoff-delay", "-1"});
     StartTeamsAndKickOff();
@@ -122,6 +143,31 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallAndLeaveCleanly)
     const int touch = log.FindTouch(kickOff);
     ASSERT_GE(touch, 0) << "nobody touched the ball";
     EXPECT_LT(log.GetCycles()[touch].time - log.GetCycles()[kickOff].time, kFirstTouchLimit);
+
+    // the keepers guard their goals while the ball is away
+    std::map<std::string, std::pair<int, int>> keeperAtGoal; // by side: cycles at the goal, cycles watched
+    for (auto cycle = log.GetCycles().begin() + kickOff; cycle != log.GetCycles().end(); ++cycle)
+    {
+        if (cycle->playMode != "PlayOn")
+        {
+            continue;
+        }
+        for (const LoggedPlayer& player : cycle->players)
+        {
+            if (player.unum == 1 && BallInOtherHalf(*cycle, player))
+            {
+                auto& [atGoal, watched] = keeperAtGoal[player.side];
+                atGoal += FromOwnGoalLine(player) <= kKeeperNearLine;
+                ++watched;
+            }
+        }
+    }
+    for (const auto& [side, count] : keeperAtGoal)
+    {
+        EXPECT_GE(count.first, kKeeperAtGoalShare * count.second)
+            << "the " << side << " keeper stood within " << kKeeperNearLine << " m of its goal line in "
+            << count.first << " of the " << count.second << " cycles with the ball in the other half";
+    }
 }
 
 struct MixedGame
