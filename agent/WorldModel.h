@@ -11,6 +11,7 @@
 #include "zeitgeist/Class.h"
 #include "zeitgeist/Leaf.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -207,6 +208,15 @@ private:
     salt::Matrix CameraInTorso();
     /** The camera's pose in the field frame, from which vision sees the objects. */
     salt::Matrix CameraPose();
+    /** Raises or lowers the torso and the limbs to the height the legs give them
+     *  (lastHeight: the torso's in the previous cycle). */
+    void PlaceOnTheLegs(float lastHeight);
+    /** The torso's height with the centre of pressure of the foot that stands on its
+     *  sole, the one pressed harder if both do, on the ground; false when none stands. */
+    bool HeightOnStandingFoot(float& height);
+    /** The foot's pose in the torso's frame, placed from the leg's joint angles about
+     *  the robot's own hinge axes. */
+    salt::Matrix FootInTorso(bool left);
     /** Places child from parent's pose turned by the joint's rotation, with the offsets of the anchor record. */
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
@@ -223,6 +233,10 @@ private:
     std::map<int, salt::Matrix> mRobotPartMatrixMap;
     std::map<std::string, int> mPlayModeMap;
     std::map<int, JointAnchor> mJointAnchorMap;
+    /** Whether the anchors were read from the robot, so that the records tell its geometry. */
+    bool mJointAnchorsRead = false;
+    /** Cycles since a foot last stood on its sole; none has yet: as good as never. */
+    int mCyclesOffFeet = std::numeric_limits<int>::max();
     int mCycleCount = -1;
     float mSimTime = 0.0f;
     float mLastSimTime = 0.0f;

@@ -72,6 +72,7 @@ void WorldModel::SetupJointAnchorMap()
         REQUIRE_LINK(hj);
         SetupHingeAnchor(plan.joint, hj, positions[plan.partA], positions[plan.partB]);
     }
+    mJointAnchorsRead = true;
 }
 
 void WorldModel::SetupHingeAnchor(int j, const std::shared_ptr<oxygen::HingeJoint>& joint,

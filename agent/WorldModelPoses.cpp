@@ -5,6 +5,8 @@
 
 #include "utils/MathUtils.h"
 
+#include <cmath>
+
 namespace
 {
 enum class Axis
@@ -51,9 +53,57 @@ const ChainLink kChain[] = {
 /** Both hip joints turn about this axis of the torso frame. */
 const salt::Vector3f kHipAxis(-0.7071f, 0.0f, -0.7071f);
 
-salt::Matrix HipRotation(float angle)
+/** A leg joint and the axis about which the robot's hinge turns it: the pose chain's
+ *  table above turns the hip roll and pitch about each other's axes and both hips
+ *  about one, which puts a bent leg's foot centimetres from where it is. */
+struct LegJoint
 {
-    const salt::Matrix rodrigues = Rodrigues(kHipAxis, angle);
+    int joint;
+    salt::Vector3f axis;
+};
+
+const salt::Vector3f kLeftHipAxis(-0.7071f, 0.0f, -0.7071f);
+const salt::Vector3f kRightHipAxis(-0.7071f, 0.0f, 0.7071f);
+const salt::Vector3f kPitchAxis(1.0f, 0.0f, 0.0f);
+const salt::Vector3f kRollAxis(0.0f, 1.0f, 0.0f);
+/** From the hip down to the foot. */
+const LegJoint kLeftLeg[] = {{JID_LLJ1, kLeftHipAxis},
+                             {JID_LLJ2, kRollAxis},
+                             {JID_LLJ3, kPitchAxis},
+                             {JID_LLJ4, kPitchAxis},
+                             {JID_LLJ5, kPitchAxis},
+                             {JID_LLJ6, kRollAxis}};
+const LegJoint kRightLeg[] = {{JID_RLJ1, kRightHipAxis},
+                              {JID_RLJ2, kRollAxis},
+                              {JID_RLJ3, kPitchAxis},
+                              {JID_RLJ4, kPitchAxis},
+                              {JID_RLJ5, kPitchAxis},
+                              {JID_RLJ6, kRollAxis}};
+
+/** A foot pressed on the ground by more than this (N, along its sole's normal) stands
+ *  on it; a lighter touch may be the ball's or another robot's. Standing still, each
+ *  foot carries about 22.6 N. */
+constexpr float kStandingFootForce = 10.0f;
+/** The sole lies this far below the foot's centre (m): the foot is a box 0.02 m high. */
+constexpr float kSoleDepth = 0.01f;
+/** The server writes the centre of pressure to 0.01 m: one further than half of that
+ *  from the sole's plane is no press of the sole (the ball against the swinging foot,
+ *  an edge struck into the ground). */
+constexpr float kSolePlaneTolerance = 0.005f;
+
+/** For this many cycles after a foot last stood the robot keeps the height its legs
+ *  gave it; longer off its feet it falls or lies, and the landmarks tell its height. */
+constexpr int kHopCycles = 5;
+
+/** Whether a foot with this contact force and centre of pressure (foot frame) stands on its sole. */
+bool StandsOnSole(const salt::Vector3f& force, const salt::Vector3f& centre)
+{
+    return force.z() > kStandingFootForce && std::fabs(centre.z() + kSoleDepth) < kSolePlaneTolerance;
+}
+
+salt::Matrix AxisRotation(const salt::Vector3f& axis, float angle)
+{
+    const salt::Matrix rodrigues = Rodrigues(axis, angle);
     salt::Matrix rotation;
     for (int row = 0; row < 3; ++row)
     {
@@ -71,8 +121,18 @@ salt::Matrix JointRotation(Axis axis, float angle)
     case Axis::Z: return salt::Matrix::RotationZ(angle);
     case Axis::Hip: break;
     }
-    return HipRotation(angle);
+    return AxisRotation(kHipAxis, angle);
 }
+
+/** The pose of a part from its parent's pose turned by the joint's rotation, with the
+ *  offsets of the joint's anchor record. */
+salt::Matrix ChildPose(const salt::Matrix& parentPose, const salt::Matrix& rotation, const JointAnchor& record)
+{
+    salt::Matrix pose = parentPose * rotation;
+    pose.SetPos(parentPose.Pos() + parentPose.Rotate(record.parentOffset) + pose.Rotate(record.childOffset));
+    return pose;
+}
+
 /** The pose of the part that a head joint turns, from its parent's pose. The head
  *  joints' records were taken with the turned part as A and its parent as B, so that
  *  their parent offset is the anchor less the turned part's offset from its parent,
@@ -102,20 +162,74 @@ salt::Matrix WorldModel::CameraPose()
 
 void WorldModel::UpdateRobotPartMatrices()
 {
+    const float lastHeight = mRobotPartMatrixMap[RPI_BODY].Pos().z();
     Localize(mRobotPartMatrixMap[RPI_BODY]);
     for (const ChainLink& link : kChain)
     {
         const auto angle = static_cast<float>(GetHJoint(link.joint).angle * kDegToRad);
         UpdateLimbPose(link.parent, link.child, JointRotation(link.axis, angle), link.record);
     }
+    PlaceOnTheLegs(lastHeight);
+}
+
+// Landmarks metres away give the torso's height only to a tenth of a metre, too
+// coarse for a foot placed by inverse kinematics; the legs give it to millimetres.
+// Position in the plane and rotation stay as the landmarks and the gyro gave them.
+void WorldModel::PlaceOnTheLegs(float lastHeight)
+{
+    float height = 0.0f;
+    if (HeightOnStandingFoot(height))
+    {
+        mCyclesOffFeet = 0;
+    }
+    else if (mCyclesOffFeet < kHopCycles)
+    {
+        // off its feet for a moment, as in the hop of a kick's strike, the robot is
+        // where its legs last put it
+        ++mCyclesOffFeet;
+        height = lastHeight;
+    }
+    else
+    {
+        return;
+    }
+    const float rise = height - mRobotPartMatrixMap[RPI_BODY].Pos().z();
+    for (int part = RPI_BODY; part <= kLastRobotPart; ++part)
+    {
+        salt::Matrix& pose = mRobotPartMatrixMap[part];
+        pose.SetPos(pose.Pos() + salt::Vector3f(0.0f, 0.0f, rise));
+    }
+}
+
+// The centre of pressure of a foot that stands lies on the ground.
+bool WorldModel::HeightOnStandingFoot(float& height)
+{
+    const bool leftStands = StandsOnSole(mLFForce, mLFCenter);
+    const bool rightStands = StandsOnSole(mRFForce, mRFCenter);
+    // without the robot's anchors the legs' geometry is unknown
+    if (!mJointAnchorsRead || (!leftStands && !rightStands))
+    {
+        return false;
+    }
+    const bool left = leftStands && (!rightStands || mLFForce.z() >= mRFForce.z());
+    const salt::Matrix& torso = mRobotPartMatrixMap[RPI_BODY];
+    const salt::Matrix foot = torso * FootInTorso(left);
+    height = torso.Pos().z() - foot.Transform(left ? mLFCenter : mRFCenter).z();
+    return std::isfinite(height);
 }
 
 void WorldModel::UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record)
 {
-    const salt::Matrix parentPose = mRobotPartMatrixMap[parent];
-    const JointAnchor& anchor = mJointAnchorMap[record];
-    salt::Matrix childPose = parentPose * rotation;
-    childPose.SetPos(parentPose.Pos() + parentPose.Rotate(anchor.parentOffset) +
-                     childPose.Rotate(anchor.childOffset));
-    mRobotPartMatrixMap[child] = childPose;
+    mRobotPartMatrixMap[child] = ChildPose(mRobotPartMatrixMap[parent], rotation, mJointAnchorMap[record]);
+}
+
+salt::Matrix WorldModel::FootInTorso(bool left)
+{
+    salt::Matrix pose;
+    for (const LegJoint& leg : left ? kLeftLeg : kRightLeg)
+    {
+        const auto angle = static_cast<float>(GetHJoint(leg.joint).angle * kDegToRad);
+        pose = ChildPose(pose, AxisRotation(leg.axis, angle), mJointAnchorMap[leg.joint]);
+    }
+    return pose;
 }

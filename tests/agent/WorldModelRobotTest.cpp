@@ -266,4 +266,68 @@ TEST_F(WorldModelRobotTest, TorsoAndBallAreWhereTheSimulationHasThemWithTheHeadT
     }
     EXPECT_EQ("", TakeErrors());
 }
+
+// Landmarks far away tell the torso's height only to a tenth of a metre; a foot
+// that stands on its sole tells it to millimetres, and after a hop off both feet
+// the legs' height holds for a moment. Only the height changes: the position in
+// the plane and the rotation stay as the landmarks give them.
+TEST_F(WorldModelRobotTest, TorsoHeightComesFromTheFootThatStandsOnItsSole)
+{
+    wm->SetupJointAnchorMap();
+    // the landmarks place the upright torso 0.5 m up; on straight legs its centre
+    // stands 0.385 m above the soles
+    constexpr float kLandmarkHeight = 0.5f;
+    constexpr float kStraightLegHeight = 0.385f;
+    const salt::Matrix torso = PoseOf(salt::Vector3f(3.0f, -2.0f, kLandmarkHeight), 30.0f);
+    const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
+    std::string see = "(See";
+    for (const ServerLandmark& landmark : ServerLandmarks())
+    {
+        see += " " + view.Entry(landmark.name, landmark.position);
+    }
+    see += ")";
+    const std::string straightLegs = "(HJ (n llj3) (ax 0))(HJ (n llj4) (ax 0))";
+    // the left foot drawn up, centimetres above where the straight leg puts it
+    const std::string leftFootUp = "(HJ (n llj3) (ax 60))(HJ (n llj4) (ax -100))";
+    const std::string sole = "(c 0.01 -0.02 -0.01)";
+    const std::string standing = "(FRP (n lf) " + sole + " (f 0 0 22.6))(FRP (n rf) " + sole + " (f 0 0 22.6))";
+
+    struct Step
+    {
+        const char* name;
+        std::string body;
+        float height;
+        /** cycles with this body */
+        int cycles;
+    };
+    // in this order: a foot that stood keeps the legs' height for five cycles
+    const Step steps[] = {
+        {"no foot touches", straightLegs, kLandmarkHeight, 1},
+        {"a light touch", straightLegs + "(FRP (n lf) " + sole + " (f 0 0 5))", kLandmarkHeight, 1},
+        {"the ball against the swinging foot", straightLegs + "(FRP (n rf) (c 0 0.08 -0.02) (f 0 -10 30))",
+         kLandmarkHeight, 1},
+        {"standing on both feet", straightLegs + standing, kStraightLegHeight, 1},
+        {"a hop off both feet", leftFootUp, kStraightLegHeight, 5},
+        {"off its feet for longer", leftFootUp, kLandmarkHeight, 1},
+        {"the foot pressed harder, on the straight leg",
+         leftFootUp + "(FRP (n lf) " + sole + " (f 0 0 12))(FRP (n rf) " + sole + " (f 0 0 30))",
+         kStraightLegHeight, 1},
+    };
+    double time = 0.0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        for (int cycle = 0; cycle < step.cycles; ++cycle)
+        {
+            time += 0.02;
+            wm->Update("(time (now " + std::to_string(time) + "))" + step.body + see);
+        }
+        const salt::Matrix pose = wm->GetRobotPartMatrix(RPI_BODY);
+        EXPECT_NEAR(step.height, pose.Pos().z(), 1e-3);
+        EXPECT_NEAR(torso.Pos().x(), pose.Pos().x(), 1e-3);
+        EXPECT_NEAR(torso.Pos().y(), pose.Pos().y(), 1e-3);
+        EXPECT_LE(RotationDifference(torso, pose), 1e-3);
+    }
+    EXPECT_EQ("", TakeErrors());
+}
 } // namespace

@@ -8,10 +8,13 @@
 #include "skill/Kick.h"
 #include "skill/WalkTo.h"
 #include "skill/WalkToParam.h"
+#include "support/SkillField.h"
+#include "utils/Names.h"
 #include "utils/Trajectory.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <functional>
@@ -180,6 +183,43 @@ TEST_F(KickSimTest, AlternativeKickOfEitherFootSendsTheBallOn)
     }
     EXPECT_EQ("", TakeErrors());
     EXPECT_EQ("", TakeSelfCollisions());
+}
+
+// At the kick challenge's place the landmarks stand 15 m and more away, and with the
+// camera's noise they put the torso's height centimetres off, the swing placed from
+// it out of the leg's reach. On both feet and on one, the height is the standing leg's.
+TEST(KickFieldTest, TorsoHeightFollowsTheStandingLegThroughTheKick)
+{
+    // a foot that carries more than a fifth of the robot's weight stands
+    constexpr float kStandingForce = 10.0f;
+    SkillField field;
+    ASSERT_TRUE(field.IsReady());
+    field.SetVisionNoise(true);
+    auto kick = std::make_shared<Kick>();
+    field.Install(kick, KickActionName);
+    field.PlaceRobot(-0.15f, 0.055f, 0.0f);
+    field.GetTrainServer().DropBall(salt::Vector3f(0.0f, 0.0f, 0.042f));
+    kick->Start(std::any(1));
+    int standing = 0;
+    float worst = 0.0f;
+    testing::internal::CaptureStdout();
+    for (int cycle = 0; cycle < kTenSeconds && !kick->IsFinished(); ++cycle)
+    {
+        field.Step(kick.get());
+        const WorldModel& wm = field.GetWorldModel();
+        if (std::max(wm.GetLFForce().z(), wm.GetRFForce().z()) > kStandingForce)
+        {
+            ++standing;
+            const float height = field.GetTrainServer().GetRobotPartPos(TrainServer::kTorsoId).z();
+            worst = std::max(worst, std::fabs(field.GetWorldModel().GetRobotPartPos(RPI_BODY).z() - height));
+        }
+    }
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "the inverse kinematics found its angles";
+    EXPECT_TRUE(kick->IsFinished());
+    EXPECT_FALSE(field.HasFallen());
+    EXPECT_GT(standing, 50);
+    EXPECT_LT(worst, 0.01f);
+    EXPECT_EQ("", field.TakeErrors());
 }
 
 TEST_F(KickSimTest, BallOutOfLineIsNotKickedAndTheRobotStaysUp)
