@@ -10,28 +10,22 @@
 
 namespace
 {
-/** Wall-clock bound for a run; a slower one is a hang, not a game. */
-constexpr int kRunTimeoutMs = 100000;
-/** How long an agent may take to leave once the server closed its link. */
-constexpr int kLeaveTimeoutMs = 10000;
-/** Wall-clock bound for the agents to connect and take their numbers. */
-constexpr int kJoinTimeoutMs = 30000;
 /** How an agent says that the server closed its link at the end of the game. */
 const std::string kCloseReport = "(Network) the simulation server at 127.0.0.1:";
 const std::string kCloseReportEnd = " closed the connection";
 const std::string kNoActionReport = "(Behavior) ERROR:  not found";
+} // namespace
 
-int CountPlaying(const std::string& serverOutput)
+int GameTest::CountPlaying(ServerProcess& server)
 {
+    const std::string& output = server.GetOutput();
     int found = 0;
-    for (std::size_t at = serverOutput.find(" plays for "); at != std::string::npos;
-         at = serverOutput.find(" plays for ", at + 1))
+    for (std::size_t at = output.find(" plays for "); at != std::string::npos; at = output.find(" plays for ", at + 1))
     {
         ++found;
     }
     return found;
 }
-} // namespace
 
 void GameTest::StartServer(std::vector<std::string> options)
 {
@@ -59,11 +53,11 @@ AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::strin
 void GameTest::WaitUntilAllPlay(int count)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJoinTimeoutMs);
-    while (CountPlaying(server->GetOutput()) < count && std::chrono::steady_clock::now() < deadline)
+    while (CountPlaying(*server) < count && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(CountPlaying(server->GetOutput()), count) << server->GetOutput();
+    ASSERT_EQ(CountPlaying(*server), count) << server->GetOutput();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
 

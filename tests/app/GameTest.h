@@ -18,6 +18,13 @@
 class GameTest : public ::testing::Test
 {
 protected:
+    /** Wall-clock bound for a run; a slower one is a hang, not a game. */
+    static constexpr int kRunTimeoutMs = 100000;
+    /** How long an agent may take to leave once the server closed its link. */
+    static constexpr int kLeaveTimeoutMs = 10000;
+    /** Wall-clock bound for the agents to connect and take their numbers. */
+    static constexpr int kJoinTimeoutMs = 30000;
+
     /** Starts the test server with options, its ground-truth log in logFile. */
     void StartServer(std::vector<std::string> options);
     /** Starts one agent of program on port, in folder when given (where a
@@ -27,6 +34,8 @@ protected:
                              const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
     /** Waits until count agents play, then a moment for their beams. */
     void WaitUntilAllPlay(int count);
+    /** How many agents play on the server so far. */
+    static int CountPlaying(ServerProcess& server);
     /** Sends text to the server's control port. */
     void SendControl(const std::string& text);
     /** Kicks off once count agents play (the kick-off on command, so that the
