@@ -15,6 +15,13 @@ struct LoggedPlayer
     bool touch = false;
 };
 
+/** A robot that the referee moved in one cycle. */
+struct LoggedMove
+{
+    std::string side;
+    int unum = 0;
+};
+
 /** One cycle of the ground-truth log. */
 struct LoggedCycle
 {
@@ -23,6 +30,9 @@ struct LoggedCycle
     float ballX = 0;
     float ballY = 0;
     std::vector<LoggedPlayer> players;
+    std::vector<LoggedMove> moves;
+    /** The play modes of the free kicks the referee gave. */
+    std::vector<std::string> freeKicks;
 };
 
 /** The cycles of a ground-truth log file, in order (the summary line left out). */
