@@ -128,6 +128,58 @@ def self_collision_figures(cycles, summary):
     return out
 
 
+def kickoff_fates(cycles):
+    """Each kick-off's fate, by the kicking side: kept (the taker's touch stood),
+    lost (the taker touched again before anyone else: a free kick for the other
+    team) or dropped (nobody took it, the referee dropped the ball)."""
+    fates = {}
+    kicker = None
+    taker = None
+    previous_mode = ""
+    for cycle in cycles:
+        mode = cycle["playMode"]
+        touches = [(r["side"], r["unum"]) for r in cycle["robots"] if r.get("touch")]
+        if mode.startswith("KickOff") and not previous_mode.startswith("KickOff"):
+            kicker, taker = mode.split("_")[1].lower(), None
+        elif kicker and not taker and not mode.startswith("KickOff"):
+            if touches:
+                taker = touches[0]
+            else:
+                fates.setdefault(kicker, []).append("dropped")
+                kicker = None
+        elif kicker and taker:
+            fouls = [c for c in cycle.get("referee", []) if c["call"] == "free kick"]
+            if fouls and (fouls[0]["side"], fouls[0]["unum"]) == taker:
+                fates.setdefault(kicker, []).append("lost")
+                kicker = None
+            elif any(touch != taker for touch in touches) or mode != "PlayOn":
+                fates.setdefault(kicker, []).append("kept")
+                kicker = None
+        previous_mode = mode
+    return fates
+
+
+def referee_figures(cycles, summary):
+    """What the referee's rules did: kick-offs kept and lost, free kicks, robots beamed and moved."""
+    out = []
+    for side, fates in sorted(kickoff_fates(cycles).items()):
+        out.append("%s kick-offs: %d kept, %d lost, %d dropped" % (
+            side, fates.count("kept"), fates.count("lost"), fates.count("dropped")))
+    conceded = {}
+    for cycle in cycles:
+        for call in cycle.get("referee", []):
+            if call["call"] == "free kick":
+                conceded[call["side"]] = conceded.get(call["side"], 0) + 1
+    out.append("free kicks conceded: " + ", ".join(
+        "%s %d" % (side, conceded.get(side, 0)) for side in ("left", "right")))
+    if summary:
+        out.append("robot                  beams  moved")
+        for robot in summary["robots"]:
+            out.append("%-10s %-5s %2d       %5d  %5d" % (robot["team"][:10], robot["side"], robot["unum"],
+                                                        robot.get("beams", 0), robot.get("moved", 0)))
+    return out
+
+
 def formation_point(side, unum):
     if unum not in FORMATION:
         return None
@@ -183,6 +235,7 @@ def figures(log_file):
                     total, count = far.get(key, (0.0, 0))
                     far[key] = (total + dist, count + 1)
     out.extend(field_figures(cycles))
+    out.extend(referee_figures(cycles, summary))
     for team in sorted(set(list(events) + list(contact))):
         out.append("team %s: %d touches (%d cycles in contact)" % (team, events.get(team, 0), contact.get(team, 0)))
     if first_touch:
