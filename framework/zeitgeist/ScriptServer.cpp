@@ -762,4 +762,10 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libruby\n";
 }
+
+// Those blocks are expected: their tally would end the error output of every run.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 #endif
