@@ -56,6 +56,15 @@ std::string Describe(const std::string& name, const std::any& param)
     return text.str();
 }
 
+Perception InPlayMode(const std::string& playMode, const std::string& side, int unum)
+{
+    Perception perception;
+    perception.playMode = playMode;
+    perception.side = side;
+    perception.unum = unum;
+    return perception;
+}
+
 std::string TimeText(double time)
 {
     char text[64];

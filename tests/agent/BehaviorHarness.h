@@ -59,6 +59,9 @@ struct Perception
     std::string extra;
 };
 
+/** What a robot of the given number and side perceives in the play mode. */
+Perception InPlayMode(const std::string& playMode, const std::string& side, int unum);
+
 /** The agent's nodes as start-up creates them (the world model against the robot of
  *  the in-process scene, the opponent model, the tactic, the kinematics and the
  *  behaviour), with recording skills at the skill nodes' paths. */

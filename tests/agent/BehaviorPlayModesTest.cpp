@@ -68,10 +68,7 @@ std::ostream& operator<<(std::ostream& out, const PlayModeCase& c)
  *  view with the other two players nearer to it: the roles' decisions differ here. */
 Perception InGame(const PlayModeCase& c)
 {
-    Perception perception;
-    perception.playMode = c.playMode;
-    perception.side = c.side;
-    perception.unum = c.unum;
+    Perception perception = InPlayMode(c.playMode, c.side, c.unum);
     const salt::Vector3f ball(1.0f, -2.0f, 0.04f);
     perception.ball = ball;
     for (int unum = 1; unum <= 3; ++unum)
@@ -241,10 +238,7 @@ TEST_P(FormationTest, PlacesByUniformNumber)
         mField = FieldSizes();
     }
     CreateAgent();
-    Perception perception;
-    perception.playMode = "PlayOn";
-    perception.side = side;
-    perception.unum = c.unum;
+    Perception perception = InPlayMode("PlayOn", side, c.unum);
     Think(perception);
     Think(perception);
     ExpectFormation(&Behavior::GoalFormationAttack, c.attack, "goal, attack");
@@ -292,10 +286,7 @@ protected:
      *  opponents' goal, gets a beam to (-2.1, 0). */
     bool Beams(const salt::Vector2f& at, float turn)
     {
-        Perception perception;
-        perception.playMode = "PlayOn";
-        perception.side = GetParam();
-        perception.unum = 2;
+        Perception perception = InPlayMode("PlayOn", GetParam(), 2);
         const float sign = IsRight() ? -1.0f : 1.0f;
         perception.position = salt::Vector3f(sign * at.x(), sign * at.y(), 0.38f);
         perception.yaw = (IsRight() ? 90.0f : -90.0f) + turn;
@@ -345,10 +336,7 @@ TEST_P(OwnGoalKickTest, PutsABallBelievedBehindTheGoalLineOnTheSpot)
 {
     mField = GetParam().field;
     CreateAgent();
-    Perception perception;
-    perception.playMode = "goal_kick_right";
-    perception.side = "right";
-    perception.unum = 2;
+    Perception perception = InPlayMode("goal_kick_right", "right", 2);
     perception.position = salt::Vector3f(12.0f, 1.0f, 0.38f);
     perception.ball = salt::Vector3f(3.0f, 1.0f, 0.04f);
     Think(perception);
@@ -369,10 +357,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
 TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
 {
     CreateAgent(Behavior::kKickChallenge);
-    Perception perception;
-    perception.playMode = "BeforeKickOff";
-    perception.side = "right";
-    perception.unum = 1;
+    Perception perception = InPlayMode("BeforeKickOff", "right", 1);
     Think(perception);
     EXPECT_EQ(BeamPart(Think(perception)), "(beam -0.15 0.055 0)");
     perception.playMode = "PlayOn";
@@ -393,10 +378,7 @@ TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
 TEST_F(BehaviorTest, WalkChallengeWalksToAFieldPointOnEitherSide)
 {
     CreateAgent(Behavior::kWalkChallenge);
-    Perception perception;
-    perception.playMode = "BeforeKickOff";
-    perception.side = "right";
-    perception.unum = 2;
+    Perception perception = InPlayMode("BeforeKickOff", "right", 2);
     Think(perception);
     EXPECT_EQ(BeamPart(Think(perception)), "(beam -5 0 0)");
     perception.playMode = "KickOff_Left";
@@ -408,10 +390,7 @@ TEST_F(BehaviorTest, WalkChallengeWalksToAFieldPointOnEitherSide)
 TEST_F(BehaviorTest, FieldPlayerChallengeWaitsTwentyCycles)
 {
     CreateAgent(Behavior::kFieldPlayerChallenge);
-    Perception perception;
-    perception.playMode = "PlayOn";
-    perception.side = "left";
-    perception.unum = 2;
+    Perception perception = InPlayMode("PlayOn", "left", 2);
     perception.ball = salt::Vector3f(-7.0f, 3.0f, 0.04f);
     for (int cycle = 0; cycle <= 20; ++cycle)
     {

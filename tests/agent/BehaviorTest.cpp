@@ -89,10 +89,7 @@ protected:
 TEST_F(BehaviorTest, FirstCycleIsTheInitMessageAloneYetTheMessageIsRead)
 {
     CreateAgent();
-    Perception perception;
-    perception.unum = 2;
-    perception.side = "left";
-    perception.playMode = "PlayOn";
+    Perception perception = InPlayMode("PlayOn", "left", 2);
     EXPECT_EQ(Think(perception), kInit + kSync);
     EXPECT_EQ(mBehavior->GetCmdMsg(), kInit + kSync);
     EXPECT_EQ(mWM->GetUnum(), 2);

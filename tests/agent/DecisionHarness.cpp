@@ -38,6 +38,72 @@ std::string SideWord(int side)
 }
 } // namespace
 
+Scene& Scene::Field(const FieldSizes& sizes)
+{
+    field = sizes;
+    return *this;
+}
+
+Scene& Scene::Unum(int number)
+{
+    unum = number;
+    return *this;
+}
+
+Scene& Scene::Side(int teamIndex)
+{
+    side = teamIndex;
+    return *this;
+}
+
+Scene& Scene::PlayMode(const std::string& name)
+{
+    playMode = name;
+    return *this;
+}
+
+Scene& Scene::Me(const salt::Vector3f& position)
+{
+    me = position;
+    return *this;
+}
+
+Scene& Scene::Heading(float degrees)
+{
+    heading = degrees;
+    return *this;
+}
+
+Scene& Scene::BallAt(const salt::Vector3f& position)
+{
+    ball = position;
+    return *this;
+}
+
+Scene& Scene::BallFrom(const salt::Vector3f& position)
+{
+    ballBefore = position;
+    return *this;
+}
+
+Scene& Scene::Teammates(const std::map<int, salt::Vector3f>& seen)
+{
+    teammates = seen;
+    return *this;
+}
+
+Scene& Scene::OpponentTeam(const std::string& name)
+{
+    opponentTeam = name;
+    return *this;
+}
+
+Scene& Scene::Opponents(const std::vector<salt::Vector3f>& seen)
+{
+    opponents = seen;
+    return *this;
+}
+
 salt::Vector3f Player(float x, float y)
 {
     return salt::Vector3f(x, y, 0.4f);

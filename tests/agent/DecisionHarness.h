@@ -36,6 +36,20 @@ struct Scene
     std::string opponentTeam = "Rival";
     /** Seen opponents, in the order of the vision message. */
     std::vector<salt::Vector3f> opponents;
+
+    // Each sets one of the above and gives the scene back, so that a table's case
+    // builds its scene in one expression.
+    Scene& Field(const FieldSizes& sizes);
+    Scene& Unum(int number);
+    Scene& Side(int teamIndex);
+    Scene& PlayMode(const std::string& name);
+    Scene& Me(const salt::Vector3f& position);
+    Scene& Heading(float degrees);
+    Scene& BallAt(const salt::Vector3f& position);
+    Scene& BallFrom(const salt::Vector3f& position);
+    Scene& Teammates(const std::map<int, salt::Vector3f>& seen);
+    Scene& OpponentTeam(const std::string& name);
+    Scene& Opponents(const std::vector<salt::Vector3f>& seen);
 };
 
 /** A player's torso position at (x, y). */

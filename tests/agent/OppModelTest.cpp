@@ -55,11 +55,7 @@ TEST_F(OppModelTest, NearestOpponentIsTheUnseenMarkerWhenNoneIsSeen)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.side = c.side;
-        scene.ball = Ball(1.5f, 0.5f);
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene().Side(c.side).BallAt(Ball(1.5f, 0.5f)).Opponents(c.opponents));
         const salt::Vector3f nearBall = mOpp->GetOppNearBall();
         const salt::Vector3f goalie = mOpp->GetOppGoaliePos();
         EXPECT_THAT(nearBall, VectorNear(c.nearBall, kNear)) << c.what;
@@ -87,11 +83,7 @@ TEST_F(OppModelTest, ForwardOpponentAndTheSideTheOpponentsGatherOn)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.side = c.side;
-        scene.me = Player(-5, 5);
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene().Side(c.side).Me(Player(-5, 5)).Opponents(c.opponents));
         EXPECT_THAT(mOpp->GetOppForwardPos(), VectorNear(c.forward, kNear)) << c.what;
         EXPECT_EQ(c.positiveSide, mOpp->OppOnPositiveSide()) << c.what;
     }
@@ -116,12 +108,7 @@ TEST_F(OppModelTest, TeammatesByDistanceToTheBallStopPoint)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.unum = 1;
-        scene.me = c.me;
-        scene.ball = Ball(0, 0);
-        scene.teammates = c.others;
-        Perceive(scene);
+        Perceive(Scene().Unum(1).Me(c.me).BallAt(Ball(0, 0)).Teammates(c.others));
         const auto position = [&](int unum) {
             return unum == 1 ? XYOf(c.me) : c.others.count(unum) ? XYOf(c.others.at(unum)) : salt::Vector2f();
         };
@@ -164,12 +151,7 @@ TEST_F(OppModelTest, KickTargetByDistanceAndGoalkeeper)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.side = c.side;
-        scene.me = Player(c.ball.x() - 1, c.ball.y());
-        scene.ball = c.ball;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene().Side(c.side).Me(Player(c.ball.x() - 1, c.ball.y())).BallAt(c.ball).Opponents(c.opponents));
         EXPECT_THAT(mOpp->GetKickTarget(), VectorNear(c.target, kNear)) << c.what;
     }
 }
@@ -200,13 +182,12 @@ TEST_F(OppModelTest, FreeLaneBesideTheBall)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.me = Player(c.ball.x() - 0.5f, c.ball.y() + 5);
-        scene.ball = c.ball;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Side(c.side)
+                     .Me(Player(c.ball.x() - 0.5f, c.ball.y() + 5))
+                     .BallAt(c.ball)
+                     .Opponents(c.opponents));
         EXPECT_EQ(c.kick, mOpp->ChooseFreeHeading(0.0f)) << c.what;
     }
 }

@@ -40,15 +40,14 @@ TEST_F(TacticAttackTest, NearestPlayerPlaysTheBallTowardTheGoal)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.unum = c.unum;
-        scene.heading = 90;
-        scene.ball = c.ball;
-        scene.me = Player(c.ball.x() - 0.2f, c.ball.y() + 0.1f);
-        scene.teammates = {{3, Player(c.ball.x() - 3, c.ball.y())}};
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Unum(c.unum)
+                     .Heading(90)
+                     .BallAt(c.ball)
+                     .Me(Player(c.ball.x() - 0.2f, c.ball.y() + 0.1f))
+                     .Teammates({{3, Player(c.ball.x() - 3, c.ball.y())}})
+                     .Opponents(c.opponents));
         const TacticDecision decision = mTactic->AttackDecision();
         const salt::Vector2f ball(c.ball.x(), c.ball.y());
         const std::string expected = c.expected;
@@ -73,11 +72,7 @@ TEST_F(TacticAttackTest, NearestPlayerPlaysTheBallTowardTheGoal)
 
 TEST_F(TacticAttackTest, OtherPlayersSupport)
 {
-    Scene scene;
-    scene.ball = Ball(1, 0);
-    scene.me = Player(-1, 1);
-    scene.teammates = {{1, Player(-5, 0)}, {3, Player(0.8f, 0)}};
-    Perceive(scene);
+    Perceive(Scene().BallAt(Ball(1, 0)).Me(Player(-1, 1)).Teammates({{1, Player(-5, 0)}, {3, Player(0.8f, 0)}}));
     EXPECT_TRUE(WalksTo(mTactic->AttackDecision(), 0.6f, 1.2f, 0, 0));
 }
 
@@ -152,14 +147,8 @@ TEST_F(TacticAttackTest, SupportersShareThePointsBesideTheBall)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.unum = c.unum;
-        scene.ball = c.ball;
-        scene.me = c.me;
-        scene.teammates = c.others;
-        Perceive(scene);
+        Perceive(
+            Scene().Field(kTwelveByEightField).Side(c.side).Unum(c.unum).BallAt(c.ball).Me(c.me).Teammates(c.others));
         EXPECT_TRUE(WalksTo(mTactic->AttackSupportDecision(), c.expected)) << c.what;
     }
 }
@@ -199,15 +188,14 @@ TEST_F(TacticAttackTest, GoalKickPlaces)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.playMode = c.playMode;
-        scene.side = c.side;
-        scene.unum = c.unum;
-        scene.me = c.me;
-        scene.teammates = c.others;
-        scene.ball = std::string(c.playMode) == "goal_kick_left" ? Ball(-14, 0.5f) : Ball(14, 0.5f);
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .PlayMode(c.playMode)
+                     .Side(c.side)
+                     .Unum(c.unum)
+                     .Me(c.me)
+                     .Teammates(c.others)
+                     .BallAt(std::string(c.playMode) == "goal_kick_left" ? Ball(-14, 0.5f) : Ball(14, 0.5f)));
         const TacticDecision decision = mTactic->GoalKickDecision();
         if (c.expected.mode == -1)
         {

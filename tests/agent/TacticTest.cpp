@@ -54,12 +54,7 @@ TEST_F(TacticTest, RankingPutsUnseenTeammatesLastInNumberOrder)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.unum = c.unum;
-        scene.me = c.me;
-        scene.ball = Ball(0, 0);
-        scene.teammates = c.others;
-        Perceive(scene);
+        Perceive(Scene().Unum(c.unum).Me(c.me).BallAt(Ball(0, 0)).Teammates(c.others));
         mTactic->RankTeammates();
         EXPECT_EQ(c.order, Numbers(mTactic->GetRanking())) << c.what;
         const auto entries = Entries(mTactic->GetRanking());
@@ -147,13 +142,12 @@ TEST_F(TacticTest, BallWideNearTheGoalAndPathToIt)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.me = Player(c.ball.x(), c.ball.y() + 4);
-        scene.ball = c.ball;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Side(c.side)
+                     .Me(Player(c.ball.x(), c.ball.y() + 4))
+                     .BallAt(c.ball)
+                     .Opponents(c.opponents));
         EXPECT_EQ(c.wide, mTactic->IsBallWideNearGoal()) << c.what;
         EXPECT_EQ(c.clear, mTactic->IsPathClear(0.0f)) << c.what;
     }
@@ -191,16 +185,15 @@ TEST_F(TacticTest, FieldPlayerChoosesByRank)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.unum = c.unum;
-        scene.me = c.me;
-        scene.heading = 90.0f;
-        scene.ball = Ball(ball.x(), ball.y());
-        scene.teammates = c.others;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Side(c.side)
+                     .Unum(c.unum)
+                     .Me(c.me)
+                     .Heading(90.0f)
+                     .BallAt(Ball(ball.x(), ball.y()))
+                     .Teammates(c.others)
+                     .Opponents(c.opponents));
         EXPECT_TRUE(WalksTo(mTactic->FieldPlayerDecision(), c.expected)) << c.what;
     }
 }
@@ -226,13 +219,12 @@ TEST_F(TacticTest, NearestFieldPlayerKicksABallWideNearTheGoal)
         const float aim = Atan2Deg(c.aim - c.ball);
         const salt::Vector2f behind = Polar(c.ball, 0.2f, aim + 180 - TurnFor(0.055f));
         const salt::Vector2f me = c.ball + (behind - c.ball) * 2.5f;
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.heading = 90.0f;
-        scene.me = Player(me.x(), me.y());
-        scene.ball = Ball(c.ball.x(), c.ball.y());
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Side(c.side)
+                     .Heading(90.0f)
+                     .Me(Player(me.x(), me.y()))
+                     .BallAt(Ball(c.ball.x(), c.ball.y())));
         EXPECT_TRUE(WalksTo(mTactic->FieldPlayerDecision(), behind.x(), behind.y(), aim, 1)) << c.what;
     }
 }
@@ -265,14 +257,7 @@ TEST_F(TacticTest, GoalkeeperBlocksOnlyAFreeBallThatEntersTheGoal)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.side = c.side;
-        scene.unum = 1;
-        scene.me = c.me;
-        scene.ball = c.ball;
-        scene.ballBefore = c.ballBefore;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene().Side(c.side).Unum(1).Me(c.me).BallAt(c.ball).BallFrom(c.ballBefore).Opponents(c.opponents));
         const TacticDecision decision = mTactic->GoalieDecision();
         if (std::isnan(c.block))
         {
@@ -325,15 +310,14 @@ TEST_F(TacticTest, GoalkeeperPlaysTheBallWhenNearestAndGuardsOtherwise)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.side = c.side;
-        scene.unum = 1;
-        scene.me = c.me;
-        scene.heading = 90.0f;
-        scene.ball = Ball(ball.x(), ball.y());
-        scene.teammates = c.others;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Side(c.side)
+                     .Unum(1)
+                     .Me(c.me)
+                     .Heading(90.0f)
+                     .BallAt(Ball(ball.x(), ball.y()))
+                     .Teammates(c.others)
+                     .Opponents(c.opponents));
         EXPECT_TRUE(WalksTo(mTactic->GoalieDecision(), c.expected)) << c.what;
     }
 }
@@ -465,14 +449,13 @@ TEST_F(TacticTest, GoToBallMeasuresFromTheAgentWhenTheGoalkeeperWasSkipped)
 {
     // the goalkeeper is nearest to a ball in its box: the agent counts as nearest,
     // and as the ranking's second entry it is also the pass partner
-    Scene scene;
-    scene.field = kTwelveByEightField;
-    scene.heading = 0;
-    scene.ball = Ball(-4.5f, 0.5f);
-    scene.me = Player(-4.6f, 0.52f);
-    scene.teammates = {{1, Player(-4.45f, 0.55f)}};
-    scene.opponents = {Player(-3.5f, 0.5f)};
-    Perceive(scene);
+    Perceive(Scene()
+                 .Field(kTwelveByEightField)
+                 .Heading(0)
+                 .BallAt(Ball(-4.5f, 0.5f))
+                 .Me(Player(-4.6f, 0.52f))
+                 .Teammates({{1, Player(-4.45f, 0.55f)}})
+                 .Opponents({Player(-3.5f, 0.5f)}));
     EXPECT_EQ("kick 2", Describe(mTactic->FieldPlayerDecision()));
     EXPECT_EQ((std::vector<int>{1, 2, 3}), Numbers(mTactic->GetRanking()));
 }
@@ -494,13 +477,12 @@ TEST_F(TacticTest, GoalkeepersBoxHandsTheBallToTheNextPlayer)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.heading = 90;
-        scene.ball = c.ball;
-        scene.me = Player(c.ball.x() - 0.5f, c.ball.y() + 0.2f);
-        scene.teammates = {{1, Player(c.ball.x() - 0.3f, c.ball.y())}, {3, Player(5, 5)}};
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Heading(90)
+                     .BallAt(c.ball)
+                     .Me(Player(c.ball.x() - 0.5f, c.ball.y() + 0.2f))
+                     .Teammates({{1, Player(c.ball.x() - 0.3f, c.ball.y())}, {3, Player(5, 5)}}));
         EXPECT_TRUE(WalksTo(mTactic->FieldPlayerDecision(), c.expected)) << c.what;
     }
 }
@@ -526,12 +508,7 @@ TEST_F(TacticTest, SupportStandsBesideAndBehindTheBall)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.side = c.side;
-        scene.ball = c.ball;
-        scene.me = c.me;
-        Perceive(scene);
+        Perceive(Scene().Field(kTwelveByEightField).Side(c.side).BallAt(c.ball).Me(c.me));
         EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), c.expected)) << c.what;
     }
 }

@@ -60,14 +60,13 @@ TEST_F(ThreePlayerTacticTest, SupporterStaysCloseOnlyAgainstMatchingNames)
                           {"\xFF\x80q", false}};
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.unum = 2;
-        scene.me = Player(-6, 0);
-        scene.ball = Ball(-4.5f, 1);
-        scene.opponentTeam = c.name;
-        scene.opponents = {Player(5, 5)};
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Unum(2)
+                     .Me(Player(-6, 0))
+                     .BallAt(Ball(-4.5f, 1))
+                     .OpponentTeam(c.name)
+                     .Opponents({Player(5, 5)}));
         if (c.matches)
         {
             // 1.1 m behind the ball but not beyond x = -5, 0.4 m to the inner side
@@ -83,29 +82,22 @@ TEST_F(ThreePlayerTacticTest, SupporterStaysCloseOnlyAgainstMatchingNames)
 
 TEST_F(ThreePlayerTacticTest, SupporterOnTheRightTakesTheNearerSide)
 {
-    Scene scene;
-    scene.field = kTwelveByEightField;
-    scene.side = TI_RIGHT;
-    scene.unum = 2;
-    scene.me = Player(5, 1);
-    scene.heading = 180;
-    scene.ball = Ball(4.5f, -0.2f);
-    scene.opponentTeam = "cup";
-    scene.opponents = {Player(-5, 5)};
-    Perceive(scene);
+    Perceive(Scene()
+                 .Field(kTwelveByEightField)
+                 .Side(TI_RIGHT)
+                 .Unum(2)
+                 .Me(Player(5, 1))
+                 .Heading(180)
+                 .BallAt(Ball(4.5f, -0.2f))
+                 .OpponentTeam("cup")
+                 .Opponents({Player(-5, 5)}));
     EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), 5.0f, 0.2f, 180.0f, 0, 0.02f));
 }
 
 TEST_F(ThreePlayerTacticTest, SupportersLimitGrowsWithTheField)
 {
     // on the league's field the limit lies at 5 / 12 of the length from the centre: x -12.5
-    Scene scene;
-    scene.unum = 2;
-    scene.me = Player(-13, 0);
-    scene.ball = Ball(-11.5f, 1);
-    scene.opponentTeam = "cup";
-    scene.opponents = {Player(5, 5)};
-    Perceive(scene);
+    Perceive(Scene().Unum(2).Me(Player(-13, 0)).BallAt(Ball(-11.5f, 1)).OpponentTeam("cup").Opponents({Player(5, 5)}));
     EXPECT_TRUE(WalksTo(mTactic->SupportDecision(), -12.5f, 0.6f, 0.0f, 0, 0.02f));
 }
 
@@ -113,14 +105,13 @@ TEST_F(ThreePlayerTacticTest, GoalkeeperPlaysABallInItsBoxAgainstMatchingNames)
 {
     for (const std::string name : {"ewe", "wax"})
     {
-        Scene scene;
-        scene.unum = 1;
-        scene.me = Player(-14, 0);
-        scene.ball = Ball(-10.5f, 0.5f);
-        scene.teammates = {{2, Player(-10.2f, 0.5f)}};
-        scene.opponentTeam = name;
-        scene.opponents = {Player(5, 5)};
-        Perceive(scene);
+        Perceive(Scene()
+                     .Unum(1)
+                     .Me(Player(-14, 0))
+                     .BallAt(Ball(-10.5f, 0.5f))
+                     .Teammates({{2, Player(-10.2f, 0.5f)}})
+                     .OpponentTeam(name)
+                     .Opponents({Player(5, 5)}));
         const TacticDecision decision = mTactic->GoalieDecision();
         // the guard place lies 0.3 m in front of the own goal line
         const bool guards = WalksTo(decision, -14.7f, 0.0f, 0.0f, 0, 0.05f);
@@ -155,16 +146,15 @@ TEST_F(ThreePlayerTacticTest, GoalkeeperThatPlaysTheBallKicksOrGoesToIt)
     };
     for (const Case& c : cases)
     {
-        Scene scene;
-        scene.field = kTwelveByEightField;
-        scene.unum = 1;
-        scene.heading = 90;
-        scene.me = c.me;
-        scene.ball = Ball(ball.x(), ball.y());
-        scene.teammates = c.others;
-        scene.opponentTeam = c.name;
-        scene.opponents = c.opponents;
-        Perceive(scene);
+        Perceive(Scene()
+                     .Field(kTwelveByEightField)
+                     .Unum(1)
+                     .Heading(90)
+                     .Me(c.me)
+                     .BallAt(Ball(ball.x(), ball.y()))
+                     .Teammates(c.others)
+                     .OpponentTeam(c.name)
+                     .Opponents(c.opponents));
         EXPECT_TRUE(WalksTo(mTactic->GoalieDecision(), c.expected)) << c.what;
     }
 }
@@ -191,10 +181,7 @@ TEST_P(ThreePlayerFormationTest, AttackPlacesByUniformNumber)
 {
     const auto& [c, side] = GetParam();
     CreateAgent();
-    Perception perception;
-    perception.playMode = "PlayOn";
-    perception.side = side;
-    perception.unum = c.unum;
+    Perception perception = InPlayMode("PlayOn", side, c.unum);
     Think(perception);
     Think(perception);
     ExpectFormation(&Behavior::GoalFormationAttack, c.goal, "goal, attack");
