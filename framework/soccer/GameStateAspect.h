@@ -98,6 +98,9 @@ public:
      *  agent entered already. */
     bool InsertAgent(const std::shared_ptr<AgentAspect>& agent, int unum, const std::string& teamName);
 
+    /** The side a team of that name plays on or would get; TI_NONE when both are taken by others. */
+    ETeamIndex FindSide(const std::string& teamName) const;
+
     /** The agent's entry; none before it was entered. */
     std::optional<AgentInfo> GetAgentInfo(const AgentAspect& agent);
 
@@ -116,8 +119,6 @@ private:
     void AdvanceTime();
     /** Forgets agents that have left the scene, returning their numbers. */
     void DropDepartedAgents();
-    /** The side a team of that name plays on or would get; TI_NONE when both are taken by others. */
-    ETeamIndex FindSide(const std::string& teamName) const;
     bool IsTaken(ETeamIndex side, int unum) const;
 
     EPlayMode mPlayMode = PM_BEFORE_KICK_OFF;

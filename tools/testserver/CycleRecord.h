@@ -75,6 +75,15 @@ inline std::string Describe(const RefereeCall& call)
            std::to_string(call.unum);
 }
 
+/** A body whose physics failed in one cycle: the ball, put back on the centre
+ *  spot, or a robot, removed from the game. */
+struct PhysicsFailure
+{
+    /** "ball", or the robot: "left 7", or "agent 3" before its init. */
+    std::string body;
+    std::string reason;
+};
+
 /** The state of the game after one cycle. */
 struct CycleRecord
 {
@@ -87,6 +96,7 @@ struct CycleRecord
     salt::Vector3f ballVel;
     std::vector<RobotRecord> robots;
     std::vector<RefereeCall> calls;
+    std::vector<PhysicsFailure> physicsFailures;
 };
 
 } // namespace testserver

@@ -3,6 +3,7 @@
 #include "oxygen/AgentAspect.h"
 #include "oxygen/Ball.h"
 #include "oxygen/Body.h"
+#include "oxygen/BoxCollider.h"
 #include "oxygen/Collider.h"
 #include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"
@@ -14,8 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <sstream>
+#include <utility>
 
 namespace testserver
 {
@@ -33,6 +38,15 @@ const std::string kVisionNoise = "Soccer.VisionNoise";
 constexpr float kWaitingSpacing = 1.0f;
 /** Ball contacts below this height are with the ground. */
 constexpr float kGroundContactHeight = 0.01f;
+/** The field scene's walls, by the sides of the field they stand at. */
+const std::string kWallLeft = "WallLeft";
+const std::string kWallRight = "WallRight";
+const std::string kWallBottom = "WallBottom";
+const std::string kWallTop = "WallTop";
+/** Nothing in a game moves this fast (m/s): a body that does has exploded. */
+constexpr float kMaxSpeed = 100.0f;
+/** A body this far (m) beyond the walls or below the ground has gone through them. */
+constexpr float kEscapeDistance = 1.0f;
 /** A ball contact counts as a robot's touch when one of its bodies' centres is this close to it (m). */
 constexpr float kTouchReach = 0.25f;
 
@@ -80,7 +94,9 @@ FieldSimulation::FieldSimulation() : Spark("../../"), mPlugin(GetZeitgeist())
     auto ball = scene ? scene->FindChildOfType<oxygen::Ball>() : nullptr;
     mBall = ball ? ball->GetBody() : nullptr;
     mBallCollider = ball ? ball->FindChildOfType<oxygen::Collider>() : nullptr;
-    mReady = mReady && mGameControl && mGameState && mRules && mBall && mBallCollider;
+    const auto inside = scene ? FindEnclosure() : std::nullopt;
+    mInside = inside.value_or(Enclosure());
+    mReady = mReady && mGameControl && mGameState && mRules && mBall && mBallCollider && inside;
     if (!mReady)
     {
         GetLog().Error() << "(FieldSimulation) ERROR: the field did not start\n";
@@ -173,9 +189,40 @@ salt::Vector3f FieldSimulation::GetBallVel() const
     return mBall->GetVelocity();
 }
 
+std::optional<FieldSimulation::Enclosure> FieldSimulation::FindEnclosure() const
+{
+    // each wall's box: centre and half lengths
+    std::map<std::string, std::pair<salt::Vector3f, salt::Vector3f>> walls;
+    for (const std::string& name : {kWallLeft, kWallRight, kWallBottom, kWallTop})
+    {
+        auto wall = std::dynamic_pointer_cast<oxygen::Transform>(GetCore()->Get(kScenePath + "/" + name));
+        auto box = wall ? wall->FindChildOfType<oxygen::BoxCollider>() : nullptr;
+        if (!box)
+        {
+            return std::nullopt;
+        }
+        walls[name] = {wall->GetWorldTransform().Pos(), box->GetBoxLengths() / 2.0f};
+    }
+    const auto innerFace = [&walls](const std::string& name, int axis, float towards) {
+        return walls[name].first[axis] + towards * walls[name].second[axis];
+    };
+    float top = std::numeric_limits<float>::max();
+    for (const auto& [name, wall] : walls)
+    {
+        top = std::min(top, wall.first.z() + wall.second.z());
+    }
+    return Enclosure{{innerFace(kWallLeft, 0, 1.0f), innerFace(kWallBottom, 1, 1.0f), 0.0f},
+                     {innerFace(kWallRight, 0, -1.0f), innerFace(kWallTop, 1, -1.0f), top}};
+}
+
 void FieldSimulation::PlaceBall(const salt::Vector3f& pos, const salt::Vector3f& vel)
 {
-    mBall->SetPosition(pos);
+    salt::Vector3f inside;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        inside[axis] = std::clamp(pos[axis], mInside.low[axis] + kBallRadius, mInside.high[axis] - kBallRadius);
+    }
+    mBall->SetPosition(inside);
     mBall->SetVelocity(vel);
     mBall->SetAngularVelocity(salt::Vector3f());
     mBall->Enable();
@@ -227,6 +274,59 @@ void FieldSimulation::MoveRobot(int id, const salt::Vector3f& torso)
         body->SetVelocity(salt::Vector3f());
         body->SetAngularVelocity(salt::Vector3f());
     }
+}
+
+std::optional<std::string> FieldSimulation::FindRobotFailure(int id) const
+{
+    for (const auto& body : GetBodies(id))
+    {
+        if (auto failure = FindFailure(*body))
+        {
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldSimulation::FindBallFailure() const
+{
+    return FindFailure(*mBall);
+}
+
+std::optional<std::string> FieldSimulation::FindFailure(const oxygen::Body& body) const
+{
+    const salt::Vector3f pos = body.GetPosition();
+    const salt::Vector3f vel = body.GetVelocity();
+    const salt::Vector3f spin = body.GetAngularVelocity();
+    const salt::Matrix rotation = body.GetRotation();
+    bool finite = true;
+    for (int i = 0; i < 16; ++i)
+    {
+        finite = finite && std::isfinite(rotation[i]);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        finite = finite && std::isfinite(pos[axis]) && std::isfinite(vel[axis]) && std::isfinite(spin[axis]);
+    }
+    if (!finite)
+    {
+        return "a body's state is not finite";
+    }
+    const double speed = std::hypot(double{vel.x()}, double{vel.y()}, double{vel.z()});
+    if (speed > kMaxSpeed)
+    {
+        std::ostringstream reason;
+        reason << "a body moves at " << std::setprecision(3) << speed << " m/s";
+        return reason.str();
+    }
+    const bool escaped = pos.x() < mInside.low.x() - kEscapeDistance || pos.x() > mInside.high.x() + kEscapeDistance ||
+                         pos.y() < mInside.low.y() - kEscapeDistance || pos.y() > mInside.high.y() + kEscapeDistance ||
+                         pos.z() < mInside.low.z() - kEscapeDistance;
+    if (escaped)
+    {
+        return "a body went through the walls or the ground";
+    }
+    return std::nullopt;
 }
 
 std::vector<std::shared_ptr<oxygen::Body>> FieldSimulation::GetBodies(int id) const

@@ -73,7 +73,8 @@ public:
 
     salt::Vector3f GetBallPos() const;
     salt::Vector3f GetBallVel() const;
-    /** Puts the ball at pos, at rest. */
+    /** Puts the ball at pos with the velocity; a place outside the walls is taken
+     *  as the nearest one inside, for a ball beyond them breaks the physics. */
     void PlaceBall(const salt::Vector3f& pos, const salt::Vector3f& vel = salt::Vector3f());
     /** The robots (of those ids) that touched the ball in the last step. */
     std::vector<int> FindBallTouchers(const std::vector<int>& ids) const;
@@ -83,7 +84,24 @@ public:
      *  every part keeps its pose relative to the torso and comes to rest. */
     void MoveRobot(int id, const salt::Vector3f& torso);
 
+    /** Why the physics of robot id has failed: a body with a non-finite state,
+     *  faster than anything in a game moves, or gone through the walls or the
+     *  ground; nullopt while it is sound. A failed body would abort the physics. */
+    std::optional<std::string> FindRobotFailure(int id) const;
+    /** The same for the ball. */
+    std::optional<std::string> FindBallFailure() const;
+
 private:
+    /** The space the field's walls enclose, from the ground to their top. */
+    struct Enclosure
+    {
+        salt::Vector3f low;
+        salt::Vector3f high;
+    };
+
+    /** The enclosure of the field scene's walls; nullopt when a wall is missing. */
+    std::optional<Enclosure> FindEnclosure() const;
+    std::optional<std::string> FindFailure(const oxygen::Body& body) const;
     std::vector<std::shared_ptr<oxygen::Body>> GetBodies(int id) const;
     salt::Vector3f FindSceneStart() const;
 
@@ -95,6 +113,7 @@ private:
     std::shared_ptr<oxygen::SoccerRuleAspect> mRules;
     std::shared_ptr<oxygen::Body> mBall;
     std::shared_ptr<oxygen::Collider> mBallCollider;
+    Enclosure mInside;
 };
 
 } // namespace testserver

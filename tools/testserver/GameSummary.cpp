@@ -44,6 +44,10 @@ void GameSummary::Add(const CycleRecord& cycle)
         }
         totals.lastTorso = robot.torso;
     }
+    for (const PhysicsFailure& failure : cycle.physicsFailures)
+    {
+        mFailures.emplace_back(cycle.gameTime, failure);
+    }
     for (const RefereeCall& call : cycle.calls)
     {
         if (call.kind == RefereeCall::Kind::Moved)
@@ -76,6 +80,10 @@ void GameSummary::Print(std::ostream& out) const
     {
         out << "  " << std::setw(7) << time << " s  " << Describe(call) << "\n";
     }
+    for (const auto& [time, failure] : mFailures)
+    {
+        out << "  " << std::setw(7) << time << " s  physics failed: " << failure.body << ", " << failure.reason << "\n";
+    }
 }
 
 void GameSummary::WriteJson(std::ostream& out) const
@@ -105,7 +113,20 @@ void GameSummary::WriteJson(std::ostream& out) const
     WriteAwards(out, RefereeCall::Kind::FreeKick);
     out << ",\"goalsNotCounted\":";
     WriteAwards(out, RefereeCall::Kind::GoalNotCounted);
-    out << "}";
+    out << ",\"physicsFailures\":[";
+    first = true;
+    for (const auto& [time, failure] : mFailures)
+    {
+        out << (first ? "" : ",") << "{\"gameTime\":";
+        WriteJsonNumber(out, time);
+        out << ",\"body\":";
+        WriteJsonString(out, failure.body);
+        out << ",\"reason\":";
+        WriteJsonString(out, failure.reason);
+        out << "}";
+        first = false;
+    }
+    out << "]}";
 }
 
 void GameSummary::WriteAwards(std::ostream& out, RefereeCall::Kind kind) const

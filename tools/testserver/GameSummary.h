@@ -63,6 +63,8 @@ private:
     int mScoreRight = 0;
     std::map<int, RobotTotals> mRobots;
     std::vector<std::pair<float, RefereeCall>> mAwards;
+    /** Bodies whose physics failed, by game time. */
+    std::vector<std::pair<float, PhysicsFailure>> mFailures;
 };
 
 } // namespace testserver

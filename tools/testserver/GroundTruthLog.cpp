@@ -96,6 +96,17 @@ void GroundTruthLog::Write(const CycleRecord& cycle)
         mFile << "}";
         first = false;
     }
+    mFile << "],\"physicsFailures\":[";
+    first = true;
+    for (const PhysicsFailure& failure : cycle.physicsFailures)
+    {
+        mFile << (first ? "" : ",") << "{\"body\":";
+        WriteJsonString(mFile, failure.body);
+        mFile << ",\"reason\":";
+        WriteJsonString(mFile, failure.reason);
+        mFile << "}";
+        first = false;
+    }
     mFile << "]}\n";
 }
 

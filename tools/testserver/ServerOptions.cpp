@@ -1,5 +1,6 @@
 #include "ServerOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -36,22 +37,20 @@ bool ReadPort(const std::string& text, std::uint16_t& port)
 
 bool ReadTeamName(const std::string& text, std::string& name)
 {
-    // a name goes into every perception unquoted: one word of plain characters
-    if (text.empty() || text.size() > 64)
+    if (!IsTeamName(text))
     {
         return false;
-    }
-    for (const char c : text)
-    {
-        if (c <= ' ' || c > '~' || c == '(' || c == ')')
-        {
-            return false;
-        }
     }
     name = text;
     return true;
 }
 } // namespace
+
+bool IsTeamName(const std::string& text)
+{
+    return !text.empty() && text.size() <= kMaxTeamName &&
+           std::none_of(text.begin(), text.end(), [](char c) { return c <= ' ' || c > '~' || c == '(' || c == ')'; });
+}
 
 std::string Usage()
 {

@@ -1,6 +1,7 @@
 #ifndef TESTSERVER_SERVEROPTIONS_H
 #define TESTSERVER_SERVEROPTIONS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,13 @@ struct ServerOptions
     bool selfCollisionRule = true;
     bool help = false;
 };
+
+/** Longest team name the server takes, from the command line or from an agent's init. */
+constexpr std::size_t kMaxTeamName = 64;
+
+/** Whether text may be a team name: it goes into every other agent's perception
+ *  unquoted, so one word of plain characters, at most kMaxTeamName of them. */
+bool IsTeamName(const std::string& text);
 
 /** The options of argv; nullopt with error set on a bad command line. */
 std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error);

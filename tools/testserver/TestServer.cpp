@@ -111,10 +111,11 @@ void TestServer::Run()
 
 void TestServer::RunCycle()
 {
+    DropIdleAgents();
     for (auto& [id, agent] : mAgents)
     {
         agent.beamed = false;
-        if (agent.hasRobot)
+        if (agent.hasRobot && !RefuseInit(id, agent.ready))
         {
             mField.Realize(id, agent.ready);
             agent.beamed = std::any_of(agent.ready.begin(), agent.ready.end(),
@@ -123,7 +124,9 @@ void TestServer::RunCycle()
         agent.ready = std::move(agent.received);
         agent.received = oxygen::PredicateList();
     }
+    DropListed();
     mField.Step();
+    CheckPhysics();
 
     std::vector<int> robots;
     for (const auto& [id, agent] : mAgents)
@@ -153,6 +156,91 @@ void TestServer::RunCycle()
             mDropped.push_back(id);
         }
     }
+    DropListed();
+}
+
+void TestServer::DropIdleAgents()
+{
+    const auto now = Clock::now();
+    for (const auto& [id, agent] : mAgents)
+    {
+        if (!agent.hasRobot && now - agent.connected > kSceneWait)
+        {
+            std::cout << "agent " << id << " built no robot within " << kSceneWait.count() << " s: dropped"
+                      << std::endl;
+            mDropped.push_back(id);
+        }
+    }
+    DropListed();
+}
+
+bool TestServer::RefuseInit(int id, const oxygen::PredicateList& commands)
+{
+    const auto robot = mField.GetRobot(id);
+    if (!robot || robot->info)
+    {
+        return false;
+    }
+    for (const oxygen::Predicate& command : commands)
+    {
+        oxygen::Predicate::Iterator iter;
+        std::string team;
+        if (command.GetName() != "init" || !command.FindParameter(iter, "teamname") ||
+            !oxygen::Predicate::GetValue(iter, team))
+        {
+            continue;
+        }
+        if (!IsTeamName(team))
+        {
+            // such a name would go into every other agent's perception
+            std::cout << "agent " << id << ": a team name of " << team.size() << " characters refused (one word of at most "
+                      << kMaxTeamName << " plain characters): dropped" << std::endl;
+        }
+        else if (mField.GetGameState().FindSide(team) == oxygen::TI_NONE)
+        {
+            std::cout << "agent " << id << ": a third team (" << team << ") refused: dropped" << std::endl;
+        }
+        else
+        {
+            continue;
+        }
+        mDropped.push_back(id);
+        return true;
+    }
+    return false;
+}
+
+void TestServer::CheckPhysics()
+{
+    mFailures.clear();
+    for (const auto& [id, agent] : mAgents)
+    {
+        const auto failure = agent.hasRobot ? mField.FindRobotFailure(id) : std::nullopt;
+        if (!failure)
+        {
+            continue;
+        }
+        // one more step with it would abort the physics, and the game with it
+        const auto robot = mField.GetRobot(id);
+        const std::string name = robot && robot->info ? oxygen::GameStateAspect::GetSideName(robot->info->side) + " " +
+                                                             std::to_string(robot->info->unum)
+                                                       : "agent " + std::to_string(id);
+        std::cout << "agent " << id << " (" << name << "): its robot's physics failed (" << *failure
+                  << "): dropped" << std::endl;
+        mFailures.push_back({name, *failure});
+        mDropped.push_back(id);
+    }
+    DropListed();
+    if (const auto failure = mField.FindBallFailure())
+    {
+        std::cout << "the ball's physics failed (" << *failure << "): put back on the centre spot" << std::endl;
+        mFailures.push_back({"ball", *failure});
+        mField.PlaceBall(salt::Vector3f(0.0f, 0.0f, FieldSimulation::kBallRadius));
+    }
+}
+
+void TestServer::DropListed()
+{
     for (int id : mDropped)
     {
         Drop(id);
@@ -232,6 +320,7 @@ CycleRecord TestServer::Record(const std::vector<int>& touchers)
         record.robots.push_back(entry);
     }
     record.calls = mReferee.GetCalls();
+    record.physicsFailures = mFailures;
     return record;
 }
 
@@ -330,11 +419,7 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
                 mControls.erase(found);
             }
         }
-        for (int id : mDropped)
-        {
-            Drop(id);
-        }
-        mDropped.clear();
+        DropListed();
     }
     if (untilAnswered)
     {
@@ -366,6 +451,7 @@ void TestServer::Accept(const Listener& listener, bool secondTeam, bool control)
         }
         Agent& agent = mAgents[++mLastId];
         agent.link = std::make_unique<Connection>(descriptor);
+        agent.connected = Clock::now();
         agent.secondTeam = secondTeam;
         std::cout << "agent " << mLastId << " connected" << (secondTeam ? " for " + mOptions.opponentTeam : "")
                   << std::endl;

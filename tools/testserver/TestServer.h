@@ -34,6 +34,9 @@ public:
     inline static const std::string kRobotScene = "rsg/agent/nao/nao.rsg";
     /** More peers than this are turned away at once. */
     static constexpr std::size_t kMaxPeers = 64;
+    /** An agent whose robot is not built this long after it connected is dropped,
+     *  so that idle connections cannot keep the peer places taken. */
+    static constexpr auto kSceneWait = std::chrono::seconds(5);
 
     TestServer(const ServerOptions& options, FieldSimulation& field);
 
@@ -56,6 +59,7 @@ private:
     struct Agent
     {
         std::unique_ptr<Connection> link;
+        std::chrono::steady_clock::time_point connected;
         bool secondTeam = false;
         bool hasRobot = false;
         /** Set once its init was accepted, for the note. */
@@ -74,6 +78,14 @@ private:
     };
 
     void RunCycle();
+    /** Drops the agents whose robot is still not built kSceneWait after they connected. */
+    void DropIdleAgents();
+    /** Refuses an init among the commands of an agent not entered yet whose team
+     *  name is too long or not a word, or names a third team: the agent is dropped. */
+    bool RefuseInit(int id, const oxygen::PredicateList& commands);
+    /** Drops the robots whose physics failed in the last step, and puts a failed ball back. */
+    void CheckPhysics();
+    void DropListed();
     /** Serves the ports until deadline; with untilAnswered, also returns once
      *  every agent has answered and marks those that did not as late. */
     void Serve(Clock::time_point deadline, bool untilAnswered);
@@ -107,6 +119,8 @@ private:
     std::map<int, std::unique_ptr<Connection>> mControls;
     int mLastId = 0;
     std::vector<int> mDropped;
+    /** This cycle's, for the record. */
+    std::vector<PhysicsFailure> mFailures;
     bool mKilled = false;
     oxygen::EPlayMode mLastPlayMode = oxygen::PM_BEFORE_KICK_OFF;
 };

@@ -30,7 +30,7 @@ CycleRecord Cycle(float x, bool fallen, bool touched = false,
     return cycle;
 }
 
-TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelfCollisionsAndFouls)
+TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelfCollisionsFoulsAndPhysicsFailures)
 {
     GameSummary summary(0.02f);
     summary.Add(Cycle(0.0f, false));
@@ -61,6 +61,8 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelf
     freeKick.side = "left";
     freeKick.unum = 1;
     foul.calls = {freeKick};
+    // and the ball's physics fails in that cycle
+    foul.physicsFailures = {{"ball", "a body moves at 150 m/s"}};
     summary.Add(foul);
 
     const auto& robot = summary.GetRobots().at(1);
@@ -81,7 +83,13 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelf
                           "\"timeLying\":0.100,\"distance\":0.300,\"touches\":2,\"beams\":1,\"moved\":2,"
                           "\"selfCollisionCycles\":2,\"fouls\":2}],"
                           "\"freeKicks\":[{\"gameTime\":12.500,\"playMode\":\"free_kick_right\",\"reason\":"
-                          "\"double touch\",\"side\":\"left\",\"unum\":1}],\"goalsNotCounted\":[]}");
+                          "\"double touch\",\"side\":\"left\",\"unum\":1}],\"goalsNotCounted\":[],"
+                          "\"physicsFailures\":[{\"gameTime\":12.500,\"body\":\"ball\",\"reason\":"
+                          "\"a body moves at 150 m/s\"}]}");
+    std::ostringstream table;
+    summary.Print(table);
+    EXPECT_NE(table.str().find("  12.50 s  physics failed: ball, a body moves at 150 m/s\n"), std::string::npos)
+        << table.str();
 }
 
 } // namespace

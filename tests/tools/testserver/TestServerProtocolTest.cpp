@@ -92,13 +92,10 @@ TEST_F(TestServerProtocolTest, SidesFollowTeamNamesAndTheSecondPortPlaysForTheOt
     // whatever its init says, an agent on the second port plays for the other team
     Player& away = Join(server->GetOpponentPort(), ScriptedAgent::Init(0, "Alpha"));
     ASSERT_TRUE(Play(away, 4));
-    Player& third = Join(server->GetAgentPort(), ScriptedAgent::Init(0, "Gamma"));
-    ASSERT_TRUE(Play(third, 4));
     ASSERT_TRUE(Play(home, 6));
 
     EXPECT_EQ(Entry(home), "left 1");
     EXPECT_EQ(Entry(away), "right 1");
-    EXPECT_EQ(Entry(third), "-") << "a third team is refused";
 
     // the two start facing each other: each sees the other under its team name
     const auto sees = [](const Player& player, const std::string& other) {
