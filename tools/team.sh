@@ -8,7 +8,8 @@ set -uo pipefail
 usage() {
     cat <<'EOF'
 usage: tools/team.sh [options]
-  -n N             number of agents (11)
+  -n N             number of agents (3: every build plays uniform numbers 1 to 3;
+                   up to 11 start, the others report a wrong number every cycle)
   --three-player   the three-player build (zarvon3d-three-player) instead of zarvon3d
   --program PATH   the agent program to run (default: build/app/<program> of this checkout,
                    else <program> on PATH)
@@ -21,7 +22,9 @@ EOF
 }
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-count=11
+# every build plays uniform numbers 1 to 3
+playing=3
+count=$playing
 name=zarvon3d
 program=""
 log_dir=""
@@ -41,6 +44,9 @@ done
 if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ] || [ "$count" -gt 11 ]; then
     echo "team.sh: -n needs a number from 1 to 11" >&2
     exit 2
+fi
+if [ "$count" -gt "$playing" ]; then
+    echo "team.sh: warning: the builds play uniform numbers 1 to $playing; agents $((playing + 1)) to $count report \"Wrong uniform number!\" every cycle" >&2
 fi
 if [ -z "$program" ]; then
     if [ -x "$root/build/app/$name" ]; then
