@@ -1,6 +1,6 @@
 // Replays an agent's trace (the "message " lines that ZARVON_LOG collects) through
-// a fresh world model and prints, per cycle, what the agent believed: time, side,
-// play mode, pose source, torso position, heading, tilt and fall type, ball.
+// a fresh world model and prints, per cycle, what the agent believed: one line
+// of numbers per message, under a header line that names the columns.
 #include "agent/WorldModel.h"
 #include "oxygen/AgentAspect.h"
 #include "oxygen/GameControlServer.h"
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,23 +49,86 @@ public:
 private:
     plugin::Plugin mPlugin;
 };
+
+struct Column
+{
+    const char* name;
+    const char* meaning;
+};
+
+const std::vector<Column> kColumns = {
+    {"time", "simulation time (s)"},
+    {"unum", "uniform number, 0 before the server gave one"},
+    {"side", "0 none yet, 1 left, 2 right"},
+    {"playMode", "play mode number, 0 BeforeKickOff ... 17 unknown"},
+    {"poseSource", "0 landmark triples, 1 landmark fit, 2 landmark pair, 3 one landmark, 4 gyro"},
+    {"see", "1 when the message held vision"},
+    {"x", "torso position, field frame (m)"},
+    {"y", ""},
+    {"z", ""},
+    {"heading", "degrees, 0 along +x, counter-clockwise"},
+    {"rotX", "torso rotation about x (degrees)"},
+    {"rotY", "torso rotation about y (degrees)"},
+    {"fallType", "0 upright; 1, 2: rotX below -40, above 30; 3, 4: rotY below -40, above 40"},
+    {"ballX", "ball position, field frame (m)"},
+    {"ballY", ""},
+    {"gyro", "gyro rate, the length of its vector (deg/s)"},
+    {"gameTimeCs", "game time (1/100 s)"},
+    {"llj1", "joint angles (degrees)"},
+    {"rlj1", ""},
+    {"llj4", ""},
+    {"llj3", ""},
+    {"hj2", ""},
+    {"hj1", ""},
+};
+
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: trace_replay AGENT_LOG\n"
+           "Replays the \"message \" lines of an agent's log (ZARVON_LOG) through a fresh world\n"
+           "model and prints one line per message; the first line names the columns:\n";
+    for (const Column& column : kColumns)
+    {
+        out << "  " << column.name;
+        if (*column.meaning != '\0')
+        {
+            out << std::string(12 - std::string(column.name).size(), ' ') << column.meaning;
+        }
+        out << "\n";
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--help")
+    {
+        PrintUsage(std::cout);
+        return 0;
+    }
     if (argc != 2)
     {
-        std::cerr << "usage: trace_replay AGENT_LOG\n";
+        PrintUsage(std::cerr);
         return 2;
     }
     std::ifstream in(argv[1]);
+    if (!in)
+    {
+        std::cerr << "trace_replay: cannot read " << argv[1] << "\n";
+        return 1;
+    }
     Field field;
     if (!field.wm)
     {
-        std::cerr << "no world model\n";
+        std::cerr << "trace_replay: the world model did not start\n";
         return 1;
     }
     WorldModel& wm = *field.wm;
+    for (const Column& column : kColumns)
+    {
+        std::cout << (&column == &kColumns.front() ? "" : " ") << column.name;
+    }
+    std::cout << "\n";
     const std::string prefix = "message ";
     std::string line;
     while (std::getline(in, line))
@@ -82,9 +146,9 @@ int main(int argc, char** argv)
         std::printf("%.2f %d %d %d %d %d %.3f %.3f %.3f %.2f %.2f %.2f %d %.3f %.3f %.2f %d %.2f %.2f %.2f %.2f %.2f %.2f\n", wm.GetSimTime(),
                     wm.GetUnum(), wm.GetTeamIndex(), wm.GetPlayMode(), static_cast<int>(wm.GetPoseSource()),
                     line.find("(See ") != std::string::npos, p.x(), p.y(), p.z(), AgentHeading(wm), rx, ry,
-                    GetFallType(rx, ry), b.x(), b.y(), g.Length(), static_cast<int>(wm.GetMatchTime() * 100), wm.GetHJoint(11).angle,
-                    wm.GetHJoint(12).angle, wm.GetHJoint(17).angle, wm.GetHJoint(15).angle, wm.GetHJoint(1).angle,
-                    wm.GetHJoint(2).angle);
+                    GetFallType(rx, ry), b.x(), b.y(), g.Length(), static_cast<int>(wm.GetMatchTime() * 100), wm.GetHJoint(JID_LLJ1).angle,
+                    wm.GetHJoint(JID_RLJ1).angle, wm.GetHJoint(JID_LLJ4).angle, wm.GetHJoint(JID_LLJ3).angle,
+                    wm.GetHJoint(JID_HJ2).angle, wm.GetHJoint(JID_HJ1).angle);
     }
     return 0;
 }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# trace_replay at its edges and on a real server's perceptions: --help, no
+# argument, a missing file, and a replay whose every line has a value for each
+# column its header names.
+# usage: trace_replay_check.sh TRACE_REPLAY PERCEPTIONS
+set -uo pipefail
+replay="$1"
+perceptions="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$replay" --help >"$work/help" 2>"$work/err"
+status=$?
+[ $status -eq 0 ] || fail "--help exits $status"
+grep -q '^usage: trace_replay AGENT_LOG$' "$work/help" || fail "--help shows no usage: $(cat "$work/help")"
+
+"$replay" >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "no argument exits $status"
+grep -q '^usage: ' "$work/err" || fail "no argument shows no usage on standard error"
+
+"$replay" "$work/missing.log" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "a missing file exits $status"
+[ "$(cat "$work/err")" = "trace_replay: cannot read $work/missing.log" ] || fail "a missing file: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "a missing file prints a header"
+
+# an agent's log holds each received message after "message "
+sed 's/^/message /' "$perceptions" >"$work/agent.log"
+"$replay" "$work/agent.log" >"$work/out" 2>/dev/null
+status=$?
+[ $status -eq 0 ] || fail "the replay exits $status"
+columns="$(head -n 1 "$work/out" | wc -w)"
+[ "$(head -n 1 "$work/out" | cut -d ' ' -f 1)" = "time" ] || fail "the header: $(head -n 1 "$work/out")"
+for name in $(head -n 1 "$work/out"); do
+  grep -q "^  $name\b" "$work/help" || fail "--help does not explain the column $name"
+done
+[ "$(tail -n +2 "$work/out" | wc -l)" -eq "$(wc -l <"$perceptions")" ] || fail "not one line per message"
+tail -n +2 "$work/out" | awk -v n="$columns" 'NF != n { exit 1 }' || fail "a line without $columns values"
+echo "trace_replay: --help, no argument, a missing file and $(wc -l <"$perceptions") messages as expected"
