@@ -9,25 +9,6 @@
 namespace oxygen
 {
 
-namespace
-{
-/** Calls visit on every descendant of node of class T, depth first in child order. */
-template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, Visit&& visit)
-{
-    for (const auto& child : node.GetChildren())
-    {
-        if (auto typed = std::dynamic_pointer_cast<T>(child))
-        {
-            visit(*typed);
-        }
-        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-        {
-            ForEachBelow<T>(*childNode, visit);
-        }
-    }
-}
-} // namespace
-
 bool AgentAspect::ImportScene(const std::string& fileName, const zeitgeist::ParameterList& parameters)
 {
     RubySceneImporter importer(GetCore());
@@ -42,8 +23,8 @@ void AgentAspect::RealizeActions(const PredicateList& actions)
     }
     // looked up afresh each time: scene import and renaming change the robot
     std::map<std::string, Effector*> effectors;
-    ForEachBelow<Effector>(*this, [&effectors](Effector& effector) {
-        effectors.emplace(effector.GetPredicate(), &effector);
+    ForEachDescendantOfType<Effector>([&effectors](const std::shared_ptr<Effector>& effector) {
+        effectors.emplace(effector->GetPredicate(), effector.get());
     });
     for (const Predicate& action : actions)
     {
@@ -58,7 +39,8 @@ void AgentAspect::RealizeActions(const PredicateList& actions)
 std::shared_ptr<PredicateList> AgentAspect::QueryPerceptors()
 {
     auto predicates = std::make_shared<PredicateList>();
-    ForEachBelow<Perceptor>(*this, [&predicates](Perceptor& perceptor) { perceptor.Percept(*predicates); });
+    ForEachDescendantOfType<Perceptor>(
+        [&predicates](const std::shared_ptr<Perceptor>& perceptor) { perceptor->Percept(*predicates); });
     return predicates;
 }
 

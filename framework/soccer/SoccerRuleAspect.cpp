@@ -52,26 +52,11 @@ struct Box
     OrientedBox shape;
 };
 
-template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, Visit&& visit)
-{
-    for (const auto& child : node.GetChildren())
-    {
-        if (auto typed = std::dynamic_pointer_cast<T>(child))
-        {
-            visit(typed);
-        }
-        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-        {
-            ForEachBelow<T>(*childNode, visit);
-        }
-    }
-}
-
 /** The robot's box colliders in scene-tree order, each named by its part (the Transform above it). */
 std::vector<Box> FindBoxes(const AgentAspect& robot)
 {
     std::vector<Box> boxes;
-    ForEachBelow<BoxCollider>(robot, [&boxes](const std::shared_ptr<BoxCollider>& collider) {
+    robot.ForEachDescendantOfType<BoxCollider>([&boxes](const std::shared_ptr<BoxCollider>& collider) {
         auto part = collider->GetParent();
         if (part && collider->GetODEGeom() != nullptr)
         {
@@ -179,7 +164,7 @@ bool SoccerRuleAspect::FreezeLimb(const AgentAspect& robot, const std::string& p
         return false;
     }
     bool froze = false;
-    ForEachBelow<HingeEffector>(robot, [&](const std::shared_ptr<HingeEffector>& joint) {
+    robot.ForEachDescendantOfType<HingeEffector>([&](const std::shared_ptr<HingeEffector>& joint) {
         if (std::find(joints->begin(), joints->end(), joint->GetName()) != joints->end() && MayFreeze(*joint))
         {
             joint->SetFrozen(true);

@@ -45,6 +45,22 @@ public:
         return nullptr;
     }
 
+    /** Calls visit with every descendant of class T, depth first in child order. */
+    template <class T, class Visit> void ForEachDescendantOfType(Visit&& visit) const
+    {
+        for (const auto& child : mChildren)
+        {
+            if (auto typed = std::dynamic_pointer_cast<T>(child))
+            {
+                visit(typed);
+            }
+            if (auto node = std::dynamic_pointer_cast<Node>(child))
+            {
+                node->ForEachDescendantOfType<T>(visit);
+            }
+        }
+    }
+
 protected:
     void UnlinkTree() override;
 

@@ -58,21 +58,6 @@ std::shared_ptr<oxygen::Body> TorsoOf(const oxygen::AgentAspect& aspect)
     return torso ? torso->GetBody() : nullptr;
 }
 
-template <class T, class Visit> void ForEachBelow(const zeitgeist::Node& node, Visit&& visit)
-{
-    for (const auto& child : node.GetChildren())
-    {
-        if (auto typed = std::dynamic_pointer_cast<T>(child))
-        {
-            visit(typed);
-        }
-        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-        {
-            ForEachBelow<T>(*childNode, visit);
-        }
-    }
-}
-
 } // namespace
 
 FieldSimulation::FieldSimulation() : Spark("../../"), mPlugin(GetZeitgeist())
@@ -121,9 +106,9 @@ bool FieldSimulation::AddRobot(int id, const std::string& robotScene)
 
 salt::Vector3f FieldSimulation::FindSceneStart() const
 {
-    auto scene = GetCore()->Get(kScenePath);
+    auto scene = std::static_pointer_cast<zeitgeist::Node>(GetCore()->Get(kScenePath));
     std::vector<salt::Vector3f> torsos;
-    ForEachBelow<oxygen::AgentAspect>(*std::static_pointer_cast<zeitgeist::Node>(scene), [&torsos](const auto& aspect) {
+    scene->ForEachDescendantOfType<oxygen::AgentAspect>([&torsos](const auto& aspect) {
         if (auto torso = TorsoOf(*aspect))
         {
             torsos.push_back(torso->GetPosition());
@@ -334,7 +319,7 @@ std::vector<std::shared_ptr<oxygen::Body>> FieldSimulation::GetBodies(int id) co
     std::vector<std::shared_ptr<oxygen::Body>> bodies;
     if (auto aspect = mGameControl->GetAgentAspect(id))
     {
-        ForEachBelow<oxygen::Body>(*aspect, [&bodies](const auto& body) { bodies.push_back(body); });
+        aspect->ForEachDescendantOfType<oxygen::Body>([&bodies](const auto& body) { bodies.push_back(body); });
     }
     return bodies;
 }
