@@ -11,6 +11,11 @@ namespace
 constexpr float kFeetReach = 0.3f;
 /** A ball that moves this far (m) while another player stands at it has been played. */
 constexpr float kPlayedOnDistance = 0.15f;
+/** The ball lies still when its last sightings (0.06 s apart) lie this near (m) to the
+ *  newest: slower than about 0.1 m/s, it rolls on for about 0.1 m, less than the
+ *  played-on distance. */
+constexpr unsigned kStillSightings = 5;
+constexpr float kStillSpread = 0.025f;
 /** The league's referee drops the ball into play when a set piece is not taken
  *  for this long (s); the clock's rounding and the messages' latency are within
  *  the tolerance. */
@@ -20,6 +25,20 @@ constexpr float kDropBallTolerance = 0.1f;
 bool IsAt(const salt::Vector3f& player, const salt::Vector2f& ball)
 {
     return IsSeenPlayer(player) && (XYOf(player) - ball).Length() < kFeetReach;
+}
+
+bool IsBallStill(const WorldModel& wm)
+{
+    const salt::Vector3f newest = wm.GetBallPos(0);
+    for (unsigned i = 1; i < kStillSightings; ++i)
+    {
+        // a history too short to tell reads as far below the field
+        if ((wm.GetBallPos(i) - newest).Length() > kStillSpread)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -93,7 +112,11 @@ void SetPieceTaker::WatchBall(WorldModel& wm)
     }
     else if (!mAnchor)
     {
-        mAnchor = ball;
+        // the kick's ball may still roll past a player that never touches it
+        if (IsBallStill(wm))
+        {
+            mAnchor = ball;
+        }
     }
     else if ((ball - *mAnchor).Length() > kPlayedOnDistance)
     {

@@ -12,7 +12,7 @@ class WorldModel;
  *  into play, and must keep off the ball: the league's referee gives the other
  *  team a free kick when the taker touches the ball again before another robot
  *  has. Touches cannot be seen; the ball counts as played on once it has moved
- *  while another player stood at it. */
+ *  while another player stood at it, from where it lay still. */
 class SetPieceTaker
 {
 public:

@@ -113,6 +113,34 @@ TEST_F(BehaviorTest, TheTakerKeepsOffTheBallUntilAnotherPlayerHasMovedIt)
     EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
 }
 
+TEST_F(BehaviorTest, AKickedBallRollingPastAnotherPlayerIsNotPlayedOn)
+{
+    CreateAgent();
+    ThinkFirst();
+    Perception perception = AtBall("KickOff_Left", 0.2f);
+    Think(perception);
+    perception.playMode = "PlayOn";
+    perception.position.x() = -2.0f;
+    // the kicked ball rolls 0.5 m past number 3, which stands beside its path
+    perception.teammates[3] = salt::Vector3f(1.05f, 0.7f, 0.4f);
+    for (int step = 0; step <= 10; ++step)
+    {
+        perception.ball->x() = 0.7f + 0.05f * static_cast<float>(step);
+        Think(perception);
+        EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f)) << "ball at " << perception.ball->x();
+    }
+    // it comes to rest there, and number 3 then plays it on
+    for (int cycle = 0; cycle < 5; ++cycle)
+    {
+        Think(perception);
+    }
+    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
+    perception.ball->x() += 0.2f;
+    perception.teammates[3].x() += 0.2f;
+    Think(perception);
+    EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+}
+
 struct NoTakerCase
 {
     const char* name;
