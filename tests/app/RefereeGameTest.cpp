@@ -1,17 +1,24 @@
 // Games on the test server under the league's referee rules, either build on
-// the left: at the other team's kick-off the robots keep out of its way once
-// the referee has put them there.
+// the left: the own kick-off gives the other team no free kick, and at the other
+// team's kick-off the robots keep out of its way once the referee has put them
+// there.
 #include "GameLog.h"
 #include "GameTest.h"
+#include "ScriptedAgent.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -36,6 +43,155 @@ void PrintTo(const Build& build, std::ostream* out)
 }
 
 const Build kBuilds[] = {{"Standard", ZARVON_AGENT}, {"ThreePlayer", ZARVON_THREE_PLAYER_AGENT}};
+
+/** Own kick-offs of each build: this many games at once, in this many tests. */
+constexpr int kKickOffGames = 5;
+constexpr int kKickOffTests = 4;
+/** Game seconds of each: the taker walks up and lines up the kick in 6-12 s, seldom
+ *  longer (the referee drops a kick-off nobody takes after 15 s), and the play after it. */
+constexpr int kKickOffSeconds = 15;
+/** A free kick this soon (s) after the kick-off was taken comes from the kick's own
+ *  motion: in about one kick in sixteen the lifted foot brushes the ball and its swing
+ *  strikes 0.10-0.12 s later, which the rule counts as a second touch. What the taker
+ *  does after its kick is judged from then on. */
+constexpr float kKickItself = 0.3f;
+/** How long each server waits for an agent's answer (ms): many agents at once, beside
+ *  the other tests, may answer late, and an agent not waited for misses its game. */
+constexpr int kKickOffAnswerTimeoutMs = 10000;
+
+/** The index of the first cycle at or after from in which the referee gave a free kick; -1 when none. */
+int FindFreeKick(const GameLog& log, int from)
+{
+    for (int i = from; i < static_cast<int>(log.GetCycles().size()); ++i)
+    {
+        if (!log.GetCycles()[i].freeKicks.empty())
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+/** One game of a kick-off test: its server, its agents and its ground truth. */
+struct KickOffGame
+{
+    std::string logFile;
+    std::unique_ptr<ServerProcess> server;
+    std::vector<std::unique_ptr<AgentProcess>> agents;
+};
+
+class OwnKickOffTest : public GameTest, public ::testing::WithParamInterface<std::tuple<Build, int>>
+{
+protected:
+    /** Starts a team of the build's program in every game; the first team a server hears plays on the left. */
+    void StartTeams(std::vector<KickOffGame>& games, bool left)
+    {
+        for (KickOffGame& game : games)
+        {
+            for (int i = 0; i < kTeamSize; ++i)
+            {
+                const std::uint16_t port = left ? game.server->GetAgentPort() : game.server->GetOpponentPort();
+                game.agents.push_back(std::make_unique<AgentProcess>(
+                    std::get<0>(GetParam()).program,
+                    std::map<std::string, std::string>{{"ZARVON_HOST", "127.0.0.1"}, {"ZARVON_PORT", std::to_string(port)}}));
+                ASSERT_TRUE(game.agents.back()->Started());
+                // one at a time, so that the server numbers them in start order
+                usleep(100000);
+            }
+        }
+        const int playing = left ? kTeamSize : 2 * kTeamSize;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJoinTimeoutMs);
+        for (KickOffGame& game : games)
+        {
+            while (CountPlaying(*game.server) < playing && std::chrono::steady_clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ASSERT_EQ(CountPlaying(*game.server), playing) << game.server->GetOutput();
+        }
+    }
+};
+
+// Two teams of one build, the left one kicking off. Its taker kicks once and keeps
+// off the ball until another robot has played it: the referee gives the right team
+// no free kick for a second touch after the kick.
+TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
+{
+    std::vector<KickOffGame> games(kKickOffGames);
+    for (int i = 0; i < kKickOffGames; ++i)
+    {
+        KickOffGame& game = games[i];
+        game.logFile = ::testing::TempDir() + "kickoff_" + std::to_string(getpid()) + "_" + std::get<0>(GetParam()).name +
+                       "_" + std::to_string(std::get<1>(GetParam())) + "_" + std::to_string(i) + ".jsonl";
+        game.server = std::make_unique<ServerProcess>(std::vector<std::string>{
+            "--duration", std::to_string(kKickOffSeconds), "--kickoff-delay", "-1", "--timeout",
+            std::to_string(kKickOffAnswerTimeoutMs), "--log", game.logFile});
+        ASSERT_TRUE(game.server->IsRunning()) << game.server->GetOutput();
+    }
+    StartTeams(games, true);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    StartTeams(games, false);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    // a moment for the beams
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (KickOffGame& game : games)
+    {
+        ScriptedAgent control(game.server->GetControlPort());
+        ASSERT_TRUE(control.Send("(kickOff Left)"));
+    }
+
+    int kickOffs = 0;
+    std::ostringstream kicksOwnSecondTouches;
+    for (KickOffGame& game : games)
+    {
+        SCOPED_TRACE(game.logFile);
+        ASSERT_EQ(game.server->Wait(kRunTimeoutMs), 0) << game.server->GetOutput();
+        for (auto& agent : game.agents)
+        {
+            const AgentProcess::Outcome outcome = agent->Wait(kLeaveTimeoutMs);
+            EXPECT_TRUE(outcome.exited && outcome.status == 0) << agent->Output();
+            ExpectNoErrorLine(*agent, false);
+        }
+        const GameLog log(game.logFile);
+        const int start = log.FindGameStart();
+        ASSERT_GT(start, 0) << "no kick-off";
+        const int taken = log.FindTouch(start);
+        if (taken < 0 || log.GetCycles()[taken - 1].playMode != "KickOff_Left")
+        {
+            // not taken within the drop-ball time: no own kick-off to judge
+            continue;
+        }
+        ++kickOffs;
+        const float kick = log.GetCycles()[taken].time;
+        const int freeKick = FindFreeKick(log, taken);
+        if (freeKick < 0)
+        {
+            continue;
+        }
+        const LoggedCycle& cycle = log.GetCycles()[freeKick];
+        if (cycle.time - kick <= kKickItself)
+        {
+            kicksOwnSecondTouches << " " << game.logFile;
+            continue;
+        }
+        EXPECT_NE(cycle.freeKicks.front(), "free_kick_right")
+            << "at " << cycle.time << ", the kick-off taken at " << kick;
+    }
+    EXPECT_GT(kickOffs, 0) << "no kick-off was taken";
+    RecordProperty("kicks_own_second_touches", kicksOwnSecondTouches.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, OwnKickOffTest,
+                         ::testing::Combine(::testing::ValuesIn(kBuilds), ::testing::Range(0, kKickOffTests)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 class TheirKickOffTest : public GameTest, public ::testing::WithParamInterface<Build>
 {
