@@ -69,6 +69,12 @@ bool GetUp::AdvanceState(float rotX, bool still, float gyro)
         }
         return false;
     case 1:
+        // up already (the stuck rule starts over from any state): the sequence would
+        // lay it down again; the finished test ends the run
+        if (mFallType == FT_UPRIGHT)
+        {
+            return false;
+        }
         if (still && hipsAt(0.0f, 0.5f))
         {
             mState = mFallType == FT_ROLL_NEGATIVE ? 3 : 2;

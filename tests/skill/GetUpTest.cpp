@@ -87,6 +87,29 @@ TEST_F(GetUpTest, NewStatesPoseIsCommandedInTheCycleItIsReached)
     EXPECT_GT(CommandedVelocity(command, "rle6"), 0.0f);
 }
 
+TEST_F(GetUpTest, AnUprightRobotIsNotLaidDownAgain)
+{
+    getUp->Start(std::any());
+    Cycle(*getUp, BodyState::Lying(-80.0f));
+    ASSERT_EQ(3, getUp->GetState());
+    // up and calm, but lower than the finished test wants (leaning on a robot that lies
+    // beside it): the sequence is held until the stuck rule starts it over
+    BodyState low = BodyState::Standing();
+    low.torso.SetPos(salt::Vector3f(0.0f, 0.0f, 0.30f));
+    for (int i = 0; i <= GetUp::kStuckCycles + 1; ++i)
+    {
+        Cycle(*getUp, low);
+    }
+    EXPECT_EQ("(GetUp) Get Up Action meets some problem\n", TakeErrors());
+    // starting over at 1, it holds its legs straight instead of lying down for state 2
+    EXPECT_EQ(1, getUp->GetState());
+    Cycle(*getUp, low);
+    EXPECT_EQ(1, getUp->GetState());
+    EXPECT_FALSE(getUp->IsFinished());
+    Cycle(*getUp, BodyState::Standing());
+    EXPECT_TRUE(getUp->IsFinished());
+}
+
 TEST_F(GetUpTest, StateHeldTooLongRestartsTheSequence)
 {
     struct Stuck
