@@ -26,7 +26,8 @@ constexpr int kTeamSize = 3;
 /** Simulated seconds of the right team's kick-off, some play, the left team's goal,
  *  its 3 s pause and the kick-off after it. */
 constexpr int kTheirKickOffSeconds = 14;
-/** Wall-clock time of each phase before the next control command. */
+/** Time of each phase before the next control command: the server runs on the
+ *  real clock, so that a phase's game time does not hang on how fast the agents answer. */
 constexpr auto kPhase = std::chrono::milliseconds(1500);
 /** The other team keeps this far (m) from the centre at a kick-off. */
 constexpr float kCentreCircle = 2.0f;
@@ -202,7 +203,7 @@ class TheirKickOffTest : public GameTest, public ::testing::WithParamInterface<B
 // referee's reach: each robot is moved at most once in either, and stays out.
 TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
 {
-    StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1"});
+    StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1", "--realtime"});
     for (int i = 0; i < kTeamSize; ++i)
     {
         StartAgent(server->GetAgentPort(), {}, GetParam().program);
