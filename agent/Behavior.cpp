@@ -1,7 +1,7 @@
 #include "agent/Behavior.h"
 
 #include "agent/Tactic.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
 #include "utils/AgentPath.h"
 #include "utils/CommandText.h"

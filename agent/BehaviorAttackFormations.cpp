@@ -2,7 +2,7 @@
 
 #include "agent/Behavior.h"
 #include "agent/FormationPlace.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 namespace
 {

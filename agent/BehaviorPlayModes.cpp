@@ -5,7 +5,7 @@
 
 #include "agent/FormationPlace.h"
 #include "agent/Tactic.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
 #include "skill/WalkToParam.h"
 #include "utils/CommandText.h"

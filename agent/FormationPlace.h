@@ -1,7 +1,7 @@
 #ifndef AGENT_FORMATIONPLACE_H
 #define AGENT_FORMATIONPLACE_H
 
-#include "agent/FieldScale.h"
+#include "agent/worldmodel/FieldScale.h"
 #include "salt/Vector3f.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "agent/OppModel.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "utils/AgentPath.h"
 #include "utils/MathUtils.h"
 #include "utils/Names.h"

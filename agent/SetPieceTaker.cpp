@@ -1,6 +1,6 @@
 #include "agent/SetPieceTaker.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "utils/MathUtils.h"
 
 #include <algorithm>

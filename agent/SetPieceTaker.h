@@ -1,7 +1,7 @@
 #ifndef AGENT_SETPIECETAKER_H
 #define AGENT_SETPIECETAKER_H
 
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "salt/Vector2f.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "agent/OppModel.h"
 #include "agent/TacticRules.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
 #include "utils/AgentPath.h"
 #include "utils/MathUtils.h"

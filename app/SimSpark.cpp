@@ -3,7 +3,7 @@
 #include "agent/Behavior.h"
 #include "agent/OppModel.h"
 #include "agent/Tactic.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "control/TrainControl.h"
 #include "network/Network.h"
 #include "oxygen/Behavior.h"

@@ -1,4 +1,4 @@
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "support/FixtureMessages.h"
 #include "support/WorldModelSetup.h"
 #include "zeitgeist/Core.h"

@@ -1,6 +1,6 @@
 #include "skill/Action.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "utils/AgentPath.h"
 #include "utils/CommandText.h"
 #include "utils/Kinematics.h"

@@ -1,7 +1,7 @@
 #ifndef SKILL_ACTION_H
 #define SKILL_ACTION_H
 
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "skill/JointTarget.h"
 #include "salt/Matrix.h"
 #include "salt/Vector2f.h"

@@ -1,6 +1,6 @@
 #include "skill/Block.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "utils/Names.h"
 #include "zeitgeist/LogServer.h"
 

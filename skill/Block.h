@@ -1,7 +1,7 @@
 #ifndef SKILL_BLOCK_H
 #define SKILL_BLOCK_H
 
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "skill/Action.h"
 
 #include "zeitgeist/Class.h"

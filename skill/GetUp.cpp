@@ -1,7 +1,7 @@
 #include "skill/GetUp.h"
 
-#include "agent/WorldModel.h"
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModel.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "utils/Names.h"
 #include "zeitgeist/LogServer.h"
 

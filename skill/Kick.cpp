@@ -1,6 +1,6 @@
 #include "skill/Kick.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "salt/Matrix.h"
 #include "salt/Vector2f.h"
 #include "utils/Names.h"

@@ -1,7 +1,7 @@
 #ifndef SKILL_KICK_H
 #define SKILL_KICK_H
 
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "skill/Action.h"
 
 #include "salt/Matrix.h"

@@ -1,6 +1,6 @@
 #include "skill/Walk.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "utils/AgentPath.h"
 #include "utils/Names.h"
 #include "utils/Trajectory.h"

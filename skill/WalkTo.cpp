@@ -1,6 +1,6 @@
 #include "skill/WalkTo.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/WalkToParam.h"
 #include "utils/MathUtils.h"
 #include "utils/Names.h"

@@ -1,6 +1,6 @@
 #include "BehaviorHarness.h"
 
-#include "WorldModelHarness.h"
+#include "worldmodel/WorldModelHarness.h"
 #include "agent/OppModel.h"
 #include "skill/WalkToParam.h"
 #include "support/WorldModelSetup.h"

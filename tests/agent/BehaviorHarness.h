@@ -3,7 +3,7 @@
 
 #include "agent/Behavior.h"
 #include "agent/Tactic.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
 #include "support/TrainServerFixture.h"
 #include "support/WorldModelSetup.h"

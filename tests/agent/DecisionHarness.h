@@ -1,7 +1,7 @@
 #ifndef TESTS_AGENT_DECISIONHARNESS_H
 #define TESTS_AGENT_DECISIONHARNESS_H
 
-#include "WorldModelHarness.h"
+#include "worldmodel/WorldModelHarness.h"
 #include "agent/OppModel.h"
 #include "agent/Tactic.h"
 #include "agent/TacticDecision.h"

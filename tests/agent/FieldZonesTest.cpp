@@ -5,7 +5,7 @@
 
 #include "DecisionHarness.h"
 
-#include "agent/FieldScale.h"
+#include "agent/worldmodel/FieldScale.h"
 #include "support/SaltMatchers.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Names.h"

@@ -1,6 +1,6 @@
 #include "ControlNodeHarness.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "network/Network.h"
 #include "trainserver/TrainServer.h"
 #include "support/FixtureMessages.h"

@@ -3,7 +3,7 @@
 #include "ControlNodeHarness.h"
 
 #include "agent/Behavior.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "network/Network.h"
 #include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"

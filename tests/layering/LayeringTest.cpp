@@ -122,6 +122,24 @@ TEST(Layering, UtilsNeedsOnlyTheMathsAndTheObjectTree)
     EXPECT_EQ(offences, "");
 }
 
+TEST(Layering, TheSkillsLookDownToTheWorldModelAloneAndItToNeither)
+{
+    const auto reaches = [](const fs::path& folder, const std::string& prefix, const std::string& except) {
+        std::string offences;
+        for (const auto& line : LinesUnder(folder))
+        {
+            const std::string header = QuotedInclude(line.text);
+            const std::string target = header.empty() ? "" : Resolve(line.where, header).string();
+            if (target.rfind(prefix, 0) == 0 && (except.empty() || target.rfind(except, 0) != 0))
+                offences += line.where + ": includes \"" + header + "\"\n";
+        }
+        return offences;
+    };
+    EXPECT_EQ(reaches("skill", "agent/", "agent/worldmodel/"), "");
+    EXPECT_EQ(reaches("agent/worldmodel", "agent/", "agent/worldmodel/"), "");
+    EXPECT_EQ(reaches("agent/worldmodel", "skill/", ""), "");
+}
+
 TEST(Layering, SkillsAndTacticOnlyQueryTheWorldModel)
 {
     // A query reads: Get..., Is..., Adjust... Anything else called on the world

@@ -1,6 +1,6 @@
 #include "SkillHarness.h"
 
-#include "../agent/WorldModelHarness.h"
+#include "../agent/worldmodel/WorldModelHarness.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Kinematics.h"
 #include "utils/Names.h"

@@ -1,7 +1,7 @@
 #ifndef TESTS_SKILL_SKILLHARNESS_H
 #define TESTS_SKILL_SKILLHARNESS_H
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "salt/Matrix.h"
 #include "salt/Vector3f.h"
 #include "skill/Action.h"

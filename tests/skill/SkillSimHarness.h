@@ -3,7 +3,7 @@
 
 #include "support/TrainServerFixture.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "salt/Vector3f.h"
 #include "skill/Action.h"
 #include "soccer/SoccerRuleAspect.h"

@@ -1,6 +1,6 @@
 #include "skill/Walk.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Kinematics.h"
 #include "utils/Names.h"

@@ -1,7 +1,7 @@
 #include "skill/WalkTo.h"
 
-#include "../agent/WorldModelHarness.h"
-#include "agent/WorldModel.h"
+#include "../agent/worldmodel/WorldModelHarness.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/WalkToParam.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Kinematics.h"

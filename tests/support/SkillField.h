@@ -1,7 +1,7 @@
 #ifndef TESTS_SUPPORT_SKILLFIELD_H
 #define TESTS_SUPPORT_SKILLFIELD_H
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"
 #include "oxygen/SimulationServer.h"

@@ -1,6 +1,6 @@
 #include "support/WorldModelSetup.h"
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "oxygen/BaseParser.h"
 #include "oxygen/SexpParser.h"
 #include "utils/Names.h"

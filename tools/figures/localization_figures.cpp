@@ -7,7 +7,7 @@
 //     errors of the world model's pose against the simulation's.
 // The world model's torso pose is its camera's (the head's), so the head is the truth.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "skill/WalkTo.h"
 #include "skill/WalkToParam.h"
 #include "support/FixtureMessages.h"

@@ -1,7 +1,7 @@
 // Replays an agent's trace (the "message " lines that ZARVON_LOG collects) through
 // a fresh world model and prints, per cycle, what the agent believed: one line
 // of numbers per message, under a header line that names the columns.
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "oxygen/AgentAspect.h"
 #include "oxygen/GameControlServer.h"
 #include "oxygen/SimulationServer.h"

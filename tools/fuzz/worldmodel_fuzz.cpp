@@ -3,8 +3,8 @@
 // numbers at the edges of their types, vision of any geometry. After every
 // message every value the rest of the agent reads must be finite: a value that
 // goes bad stops the run as a crash would.
-#include "agent/ObjectNameTable.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/ObjectNameTable.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "support/WorldModelSetup.h"
 #include "utils/RigidFit.h"
 #include "zeitgeist/Zeitgeist.h"

@@ -1,4 +1,4 @@
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 
 // Three a side: the opponents are numbered from 12 on.
 std::map<std::string, int> MakeObjectNameTable()

@@ -4,7 +4,7 @@
 
 #include "agent/Tactic.h"
 #include "agent/TacticRules.h"
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 // The three-player build's own functions, linked here in place of the standard ones.
 
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 #include "agent/Tactic.h"
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "tests/agent/BehaviorHarness.h"
 #include "tests/agent/DecisionHarness.h"
-#include "tests/agent/WorldModelHarness.h"
+#include "tests/agent/worldmodel/WorldModelHarness.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "agent/FieldScale.h"
+#include "agent/worldmodel/FieldScale.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The world model's reading of a perception message: one parser per predicate kind.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include "oxygen/PredicateList.h"
 #include "utils/Names.h"

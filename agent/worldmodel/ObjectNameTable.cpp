@@ -1,6 +1,6 @@
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 
 std::map<std::string, int> MakeObjectNameTable(int teammateCount, int opponentCount)
 {

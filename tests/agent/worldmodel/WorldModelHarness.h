@@ -1,7 +1,7 @@
 #ifndef TESTS_AGENT_WORLDMODELHARNESS_H
 #define TESTS_AGENT_WORLDMODELHARNESS_H
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "salt/Matrix.h"
 #include "salt/Vector3f.h"
 #include "zeitgeist/Zeitgeist.h"

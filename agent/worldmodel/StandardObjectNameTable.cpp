@@ -1,4 +1,4 @@
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 
 // The standard build's teams: eleven a side.
 std::map<std::string, int> MakeObjectNameTable()

@@ -1,8 +1,8 @@
 #ifndef AGENT_WORLDMODEL_H
 #define AGENT_WORLDMODEL_H
 
-#include "agent/FieldScale.h"
-#include "agent/WorldModelTypes.h"
+#include "agent/worldmodel/FieldScale.h"
+#include "agent/worldmodel/WorldModelTypes.h"
 #include "oxygen/BaseParser.h"
 #include "oxygen/Predicate.h"
 #include "salt/Matrix.h"

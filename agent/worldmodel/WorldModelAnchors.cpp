@@ -1,6 +1,6 @@
 // The joints' anchor offsets, read once from the robot in the in-process scene.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 #include "oxygen/HingeJoint.h"
 #include "trainserver/TrainServer.h"
 #include "utils/RequiredLink.h"

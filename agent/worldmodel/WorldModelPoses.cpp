@@ -1,7 +1,7 @@
 // The body-part pose chain: each limb part placed from its parent, the joint
 // angle and the anchor offsets recorded at set-up.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include "utils/MathUtils.h"
 

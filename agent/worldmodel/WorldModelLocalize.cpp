@@ -4,7 +4,7 @@
 // ends of the field are rare; between them the pose comes from whatever
 // landmarks are in view, and without any from the gyro.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include "utils/MathUtils.h"
 #include "utils/RigidFit.h"

@@ -1,7 +1,7 @@
 // The world model's script functions. Each answers a float; -1000 marks a wrong
 // number of arguments, an argument that is not an int, or one out of range.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 
 using zeitgeist::Object;

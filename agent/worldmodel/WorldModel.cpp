@@ -1,6 +1,6 @@
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 #include "utils/NormalizeAngle.h"
 #include "utils/RequiredLink.h"
 #include "utils/RigidFit.h"

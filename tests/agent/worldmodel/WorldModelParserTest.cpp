@@ -2,7 +2,7 @@
 
 #include "WorldModelHarness.h"
 
-#include "agent/ObjectNameTable.h"
+#include "agent/worldmodel/ObjectNameTable.h"
 #include "oxygen/SexpParser.h"
 #include "support/SaltMatchers.h"
 #include "zeitgeist/Core.h"

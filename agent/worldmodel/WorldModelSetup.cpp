@@ -1,7 +1,7 @@
 // The world model's set-up from what the perception messages never carry: the
 // field sizes and the robot's geometry.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include "utils/NormalizeAngle.h"
 #include "zeitgeist/ScriptServer.h"

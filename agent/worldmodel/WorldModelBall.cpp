@@ -1,7 +1,7 @@
 // Ball tracking: the history of field positions, the velocity, the predicted
 // rolling path and, for the goalkeeper, where that path enters the own goal.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include <algorithm>
 #include <cmath>

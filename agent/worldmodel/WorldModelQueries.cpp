@@ -1,7 +1,7 @@
 // The read side of the world model: joints, body-part poses, own position and
 // the conversions between the field frame and the own side's frame.
 
-#include "agent/WorldModel.h"
+#include "agent/worldmodel/WorldModel.h"
 
 #include "utils/MathUtils.h"
 #include "utils/NormalizeAngle.h"
