@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +16,23 @@ namespace
 const std::string kCloseReport = "(Network) the simulation server at 127.0.0.1:";
 const std::string kCloseReportEnd = " closed the connection";
 const std::string kNoActionReport = "(Behavior) ERROR:  not found";
+const std::string kCycleStart = "{\"time\":";
+
+/** The simulated time of the last whole cycle line of a ground-truth log; 0 before the first. */
+float LastLoggedTime(const std::string& file)
+{
+    std::ifstream in(file);
+    float time = 0.0f;
+    // a line without its end is still being written
+    for (std::string line; std::getline(in, line) && !in.eof();)
+    {
+        if (line.compare(0, kCycleStart.size(), kCycleStart) == 0)
+        {
+            time = std::strtof(line.c_str() + kCycleStart.size(), nullptr);
+        }
+    }
+    return time;
+}
 } // namespace
 
 int GameTest::CountPlaying(ServerProcess& server)
@@ -65,6 +84,16 @@ void GameTest::SendControl(const std::string& text)
 {
     ScriptedAgent control(server->GetControlPort());
     ASSERT_TRUE(control.Send(text));
+}
+
+void GameTest::WaitSimulated(float seconds)
+{
+    const float until = LastLoggedTime(logFile) + seconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPhaseTimeoutMs);
+    // the server's wait also reads its output, and returns at once when it has ended
+    while (LastLoggedTime(logFile) < until && server->Wait(50) == -1 && std::chrono::steady_clock::now() < deadline)
+    {
+    }
 }
 
 void GameTest::KickOffWhenAllPlay(int count)

@@ -24,6 +24,8 @@ protected:
     static constexpr int kLeaveTimeoutMs = 10000;
     /** Wall-clock bound for the agents to connect and take their numbers. */
     static constexpr int kJoinTimeoutMs = 30000;
+    /** Wall-clock bound for a few simulated seconds of play. */
+    static constexpr int kPhaseTimeoutMs = 30000;
 
     /** Starts the test server with options, its ground-truth log in logFile. */
     void StartServer(std::vector<std::string> options);
@@ -38,6 +40,10 @@ protected:
     static int CountPlaying(ServerProcess& server);
     /** Sends text to the server's control port. */
     void SendControl(const std::string& text);
+    /** Waits until the game has run on for seconds of simulated time, as its
+     *  ground-truth log tells: a phase's length then does not hang on how fast
+     *  the agents answer. */
+    void WaitSimulated(float seconds);
     /** Kicks off once count agents play (the kick-off on command, so that the
      *  fast-paced game does not start before the last agent is in), after a
      *  moment for their beams. */

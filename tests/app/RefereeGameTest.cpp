@@ -26,11 +26,13 @@ constexpr int kTeamSize = 3;
 /** Simulated seconds of the right team's kick-off, some play, the left team's goal,
  *  its 3 s pause and the kick-off after it. */
 constexpr int kTheirKickOffSeconds = 14;
-/** Time of each phase before the next control command: the server runs on the
- *  real clock, so that a phase's game time does not hang on how fast the agents answer. */
-constexpr auto kPhase = std::chrono::milliseconds(1500);
+/** Simulated seconds of each phase before the next control command. */
+constexpr float kPhaseSeconds = 1.5f;
 /** The other team keeps this far (m) from the centre at a kick-off. */
 constexpr float kCentreCircle = 2.0f;
+/** How often the referee may move one robot at one kick-off: once, and once more
+ *  when the walk it was on as it was moved carries it back in before it holds. */
+constexpr int kMostMoves = 2;
 
 struct Build
 {
@@ -200,10 +202,10 @@ class TheirKickOffTest : public GameTest, public ::testing::WithParamInterface<B
 
 // The right team kicks off, first from the line-up and again after the left
 // team's goal. The left formation's places near the centre lie within the
-// referee's reach: each robot is moved at most once in either, and stays out.
+// referee's reach: each robot is moved at most twice in either, and stays out.
 TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
 {
-    StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1", "--realtime"});
+    StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1"});
     for (int i = 0; i < kTeamSize; ++i)
     {
         StartAgent(server->GetAgentPort(), {}, GetParam().program);
@@ -224,9 +226,9 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
         return;
     }
     SendControl("(kickOff Right)");
-    std::this_thread::sleep_for(kPhase);
+    WaitSimulated(kPhaseSeconds);
     SendControl("(playMode PlayOn)");
-    std::this_thread::sleep_for(kPhase);
+    WaitSimulated(kPhaseSeconds);
     SendControl("(ball (pos 15.3 0 0.1))");
     ExpectCleanEnd();
 
@@ -262,7 +264,7 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
         }
         for (const auto& [unum, count] : moves)
         {
-            EXPECT_LE(count, 1) << "left " << unum << " moved by the referee from " << cycles[first].time << " in "
+            EXPECT_LE(count, kMostMoves) << "left " << unum << " moved by the referee from " << cycles[first].time << " in "
                                 << logFile;
         }
     }
