@@ -43,22 +43,6 @@ std::shared_ptr<oxygen::Body> FindBodyChild(const zeitgeist::Node& node)
     return nullptr;
 }
 
-/** Every Body below node, depth first in child order. */
-void CollectBodies(const zeitgeist::Node& node, std::vector<std::shared_ptr<oxygen::Body>>& bodies)
-{
-    for (const auto& child : node.GetChildren())
-    {
-        if (auto body = std::dynamic_pointer_cast<oxygen::Body>(child))
-        {
-            bodies.push_back(body);
-        }
-        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-        {
-            CollectBodies(*childNode, bodies);
-        }
-    }
-}
-
 /** The body's rotation with its world position as translation. */
 salt::Matrix BodyPose(const oxygen::Body& body)
 {
@@ -192,7 +176,7 @@ bool TrainServer::CollectRobotBodies(const std::string& operation, Bodies& bodie
         GetLog().Error() << "(TrainServer) " << operation << " ERROR: can't get parent node.\n";
         return false;
     }
-    CollectBodies(*root, bodies);
+    root->ForEachDescendantOfType<oxygen::Body>([&bodies](const auto& body) { bodies.push_back(body); });
     if (bodies.empty())
     {
         GetLog().Error() << "(TrainServer) " << operation << " ERROR: agent aspect doesn't have "

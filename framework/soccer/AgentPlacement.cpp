@@ -14,27 +14,12 @@ namespace
 {
 /** The robot faces along its own +y axis, which a heading of 0 turns onto +x. */
 constexpr float kForwardOffsetDeg = -90.0f;
-
-void CollectBodies(const zeitgeist::Node& node, std::vector<std::shared_ptr<Body>>& bodies)
-{
-    for (const auto& child : node.GetChildren())
-    {
-        if (auto body = std::dynamic_pointer_cast<Body>(child))
-        {
-            bodies.push_back(body);
-        }
-        if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-        {
-            CollectBodies(*childNode, bodies);
-        }
-    }
-}
 } // namespace
 
 void PlaceAgent(const zeitgeist::Node& agent, Body& torso, const salt::Vector3f& pos, float heading)
 {
     std::vector<std::shared_ptr<Body>> bodies;
-    CollectBodies(agent, bodies);
+    agent.ForEachDescendantOfType<Body>([&bodies](const auto& body) { bodies.push_back(body); });
     const salt::Vector3f torsoPos = torso.GetPosition();
     const salt::Matrix turn = salt::Matrix::RotationZ((heading + kForwardOffsetDeg) / kRadToDeg) *
                               torso.GetRotation().RotationInverse();

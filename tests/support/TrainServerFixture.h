@@ -112,7 +112,8 @@ protected:
     std::vector<std::shared_ptr<oxygen::Body>> RobotBodies(int id = 1) const
     {
         std::vector<std::shared_ptr<oxygen::Body>> bodies;
-        CollectBodies(*gameControl->GetAgentAspect(id), bodies);
+        gameControl->GetAgentAspect(id)->ForEachDescendantOfType<oxygen::Body>(
+            [&bodies](const auto& body) { bodies.push_back(body); });
         return bodies;
     }
 
@@ -133,22 +134,6 @@ protected:
 
     std::shared_ptr<oxygen::Scene> scene;
     std::shared_ptr<oxygen::GameControlServer> gameControl;
-
-private:
-    static void CollectBodies(const zeitgeist::Node& node, std::vector<std::shared_ptr<oxygen::Body>>& bodies)
-    {
-        for (const auto& child : node.GetChildren())
-        {
-            if (auto body = std::dynamic_pointer_cast<oxygen::Body>(child))
-            {
-                bodies.push_back(body);
-            }
-            if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-            {
-                CollectBodies(*childNode, bodies);
-            }
-        }
-    }
 };
 
 #endif

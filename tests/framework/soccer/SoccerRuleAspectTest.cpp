@@ -82,7 +82,8 @@ protected:
     std::vector<std::shared_ptr<HingeEffector>> Effectors() const
     {
         std::vector<std::shared_ptr<HingeEffector>> effectors;
-        Collect(*robot, effectors);
+        robot->ForEachDescendantOfType<HingeEffector>(
+            [&effectors](const auto& effector) { effectors.push_back(effector); });
         return effectors;
     }
 
@@ -115,22 +116,6 @@ protected:
     std::shared_ptr<SoccerRuleAspect> rules;
     std::shared_ptr<oxygen::AgentAspect> robot;
     std::shared_ptr<oxygen::PredicateList> perception;
-
-private:
-    static void Collect(const zeitgeist::Node& node, std::vector<std::shared_ptr<HingeEffector>>& effectors)
-    {
-        for (const auto& child : node.GetChildren())
-        {
-            if (auto effector = std::dynamic_pointer_cast<HingeEffector>(child))
-            {
-                effectors.push_back(effector);
-            }
-            if (auto childNode = std::dynamic_pointer_cast<zeitgeist::Node>(child))
-            {
-                Collect(*childNode, effectors);
-            }
-        }
-    }
 };
 
 TEST_F(SoccerRuleAspectTest, LowerArmInTheThighFreezesArmAndLegForOneSecondAndAgainOnlyAfterThree)
