@@ -176,8 +176,9 @@ const std::string kServerClosed = R"(\(Network\) the simulation server at {serve
 const std::string kRepeatedPerception = R"(\(Time Jump\) ([0-9.]+) \1)";
 constexpr int kQuickMs = 5000;
 constexpr int kSilenceMs = 10000;
-/** What a process may take beyond the silence limit to end. */
-constexpr int kSilenceSlackMs = 5000;
+/** What a process may take beyond the silence limit to end: a sanitizer build's exit,
+ *  with its leak check, takes seconds on a busy machine. */
+constexpr int kSilenceSlackMs = 15000;
 
 std::string ScriptError(const std::string& script, const std::string& message)
 {
