@@ -206,9 +206,11 @@ bool Network::ReceiveBytes(char* dest, std::size_t count, bool startsMessage)
         const ssize_t result = mSocket.Recv(dest + received, count - received);
         if (result <= 0)
         {
-            const End end = EndOfRead(result);
-            // the server's close between messages is no read error: ReportEnd names it
-            if (end == End::eFailed || !startsMessage || received > 0)
+            const bool atBoundary = startsMessage && received == 0;
+            const End end = EndOfRead(result, atBoundary);
+            // a close has no error number to report: ReportEnd names it, as it does
+            // the server's reset between messages
+            if (result < 0 && (end == End::eFailed || !atBoundary))
             {
                 ReportReadError(std::strerror(errno));
             }
@@ -220,10 +222,14 @@ bool Network::ReceiveBytes(char* dest, std::size_t count, bool startsMessage)
     return true;
 }
 
-Network::End Network::EndOfRead(ssize_t result) const
+Network::End Network::EndOfRead(ssize_t result, bool atBoundary) const
 {
     if (result == 0)
     {
+        if (!atBoundary)
+        {
+            return End::eCut;
+        }
         return mReceivedAny ? End::eClosed : End::eClosedEarly;
     }
     // a server that leaves after the game may reset the stream rather than close it
@@ -253,6 +259,10 @@ bool Network::ReportEnd() const
         return false;
     case End::eClosedEarly:
         std::cerr << "(Network) ERROR: " << server << " closed the connection before its first message"
+                  << std::endl;
+        return false;
+    case End::eCut:
+        std::cerr << "(Network) ERROR: " << server << " closed the connection in the middle of a message"
                   << std::endl;
         return false;
     case End::eSilent:

@@ -26,8 +26,9 @@ public:
     {
         eOpen,        ///< not ended (or never used)
         eUnreachable, ///< the connection could not be made
-        eClosedEarly, ///< the server closed the stream before its first message
+        eClosedEarly, ///< the server closed the stream before its first message began
         eClosed,      ///< the server closed the stream (or reset it) between messages, after messages had flowed
+        eCut,         ///< the server closed the stream in the middle of a message, whose rest is lost
         eInterrupted, ///< a signal broke the wait for the server
         eSilent,      ///< the server sent nothing for kSilenceLimitMs
         eFailed       ///< a read or send error, or a stream out of step
@@ -86,8 +87,9 @@ private:
     /** Reads count bytes; startsMessage when they begin a message, where the
      *  server's close is a normal end. */
     bool ReceiveBytes(char* dest, std::size_t count, bool startsMessage = false);
-    /** How a read that returned result (0 or less) ends the link. */
-    End EndOfRead(ssize_t result) const;
+    /** How a read that returned result (0 or less) ends the link; atBoundary
+     *  when no byte of the message had come yet. */
+    End EndOfRead(ssize_t result, bool atBoundary) const;
     bool SkipPayload(std::uint32_t length);
     static void ReportReadError(const char* text);
     void EndWith(End end);

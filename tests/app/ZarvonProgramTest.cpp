@@ -137,6 +137,8 @@ enum class Server
     eSilent,              ///< accepts, takes the scene, sends nothing
     eStalled,             ///< accepts, takes the scene, stops in the middle of a message
     ePlaysThenCloses,     ///< plays a few cycles, each answered, then closes: the game is over
+    eCutInPrefix,         ///< plays a few cycles, then closes inside the next message's length prefix
+    eCutInPayload,        ///< plays a few cycles, then closes inside the next message's payload
     eClosesWhileAnswered, ///< sends a burst of perceptions and closes while the agent answers them
     eSilentThenTerminate, ///< silent; the agent gets SIGTERM
     eSilentThenInterrupt  ///< silent; the agent gets SIGINT (Ctrl-C)
@@ -172,6 +174,8 @@ const std::string kInstalled = R"(\(SimulationServer\) control node 'traincontro
 const std::string kConnecting = "connecting to TCP {server}";
 const std::string kCloseNote = "closed connection to {server}";
 const std::string kServerClosed = R"(\(Network\) the simulation server at {server} closed the connection)";
+const std::string kServerCut =
+    R"(\(Network\) ERROR: the simulation server at {server} closed the connection in the middle of a message)";
 /** The last cycle, whose receive found the link closed, thinks again on the last perception. */
 const std::string kRepeatedPerception = R"(\(Time Jump\) ([0-9.]+) \1)";
 constexpr int kQuickMs = 5000;
@@ -206,6 +210,10 @@ const StartupCase kStartupCases[] = {
      {R"(\(Network\) ERROR: the simulation server at {server} sent nothing for 10 s)"}, ""},
     {"NormalClose", {}, "", "", Server::ePlaysThenCloses, 0, 0, kQuickMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {kRepeatedPerception}, ""},
+    {"CutInPrefix", {}, "", "", Server::eCutInPrefix, 1, 0, kQuickMs, true, {kInstalled, kConnecting, kCloseNote},
+     {kRepeatedPerception, kServerCut}, ""},
+    {"CutInPayload", {}, "", "", Server::eCutInPayload, 1, 0, kQuickMs, true, {kInstalled, kConnecting, kCloseNote},
+     {kRepeatedPerception, kServerCut}, ""},
     {"CloseWhileAnswering", {}, "", "", Server::eClosesWhileAnswered, 0, 0, kQuickMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {}, kRepeatedPerception},
     {"Terminated", {}, "", "", Server::eSilentThenTerminate, 0, 0, kQuickMs, true,
@@ -264,6 +272,15 @@ std::string Perception(int cycle)
     return text.str();
 }
 
+/** The first bytes of a message: its length prefix and the start of its payload. */
+const std::string kPartOfAMessage("\0\0\0\x40(time", 9);
+constexpr std::size_t kPartOfThePrefix = 2;
+
+void SendRaw(int descriptor, const std::string& bytes)
+{
+    EXPECT_EQ(send(descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
 /** Plays the server's part of a case once the agent has connected; returns when its last act was. */
 std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& peer, int descriptor,
                                                  const AgentProcess& agent)
@@ -274,16 +291,20 @@ std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& pe
     switch (server)
     {
     case Server::eStalled:
-    {
-        const std::string part("\0\0\0\x40(time", 9);
-        EXPECT_EQ(send(descriptor, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+        SendRaw(descriptor, kPartOfAMessage);
         break;
-    }
     case Server::ePlaysThenCloses:
+    case Server::eCutInPrefix:
+    case Server::eCutInPayload:
         for (int cycle = 0; cycle < 5; ++cycle)
         {
             EXPECT_TRUE(peer.Send(Perception(cycle)));
             EXPECT_TRUE(peer.Receive(message, kReplyTimeoutMs));
+        }
+        if (server != Server::ePlaysThenCloses)
+        {
+            SendRaw(descriptor, server == Server::eCutInPrefix ? kPartOfAMessage.substr(0, kPartOfThePrefix)
+                                                                : kPartOfAMessage);
         }
         peer.Close();
         break;

@@ -65,6 +65,24 @@ ConnectOutcome ConnectCaptured(Network& network)
     return {connected, GetCapturedStdout(), err};
 }
 
+/** How a link ended, and what it reported about that. */
+struct EndReport
+{
+    Network::End end;
+    bool normal;
+    std::string out;
+    std::string err;
+};
+
+EndReport ReportEndCaptured(const Network& network)
+{
+    CaptureStdout();
+    CaptureStderr();
+    const bool normal = network.ReportEnd();
+    std::string err = GetCapturedStderr();
+    return {network.GetEnd(), normal, GetCapturedStdout(), err};
+}
+
 /** Sends the interrupting signal to one thread a few times, so that its blocked
  *  waits see EINTR. */
 class Interrupter
@@ -283,8 +301,11 @@ TEST_F(NetworkLink, PrefixBeyondTheSkipBoundFailsAtOnce)
     }
 }
 
-TEST_F(NetworkLink, ServerClosingMidMessageFailsWithReadError)
+TEST_F(NetworkLink, ServerClosingMidMessageIsAFailedLink)
 {
+    // After the prefix, inside the payload, inside the prefix, inside a skipped
+    // payload; before and after a whole message: the half message is lost, and
+    // only the end report speaks, once (a close sets no error number to report).
     const struct
     {
         std::string stream;
@@ -295,24 +316,38 @@ TEST_F(NetworkLink, ServerClosingMidMessageFailsWithReadError)
         {Prefix(5).substr(0, 2), ""},
         {Prefix(16380) + "ab", kTooLong},
     };
-    for (const auto& c : cases)
+    const std::string server = "the simulation server at 127.0.0.1:" + std::to_string(mListener.GetPort());
+    for (const bool afterMessage : {false, true})
     {
-        Network network;
-        network.SetPort(mListener.GetPort());
-        ASSERT_TRUE(ConnectCaptured(network).connected);
-        const int server = mListener.Accept();
-        ASSERT_EQ(send(server, c.stream.data(), c.stream.size(), 0), static_cast<ssize_t>(c.stream.size()));
-        close(server);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "after a message " << afterMessage << ", " << c.stream.size()
+                                            << " bytes of the next");
+            Network network;
+            network.SetPort(mListener.GetPort());
+            ASSERT_TRUE(ConnectCaptured(network).connected);
+            const int peer = mListener.Accept();
+            const std::string stream = (afterMessage ? Frame("(time (now 1))") : "") + c.stream;
+            ASSERT_EQ(send(peer, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+            close(peer);
 
-        std::string out = "previous";
-        CaptureStderr();
-        EXPECT_FALSE(network.GetMessage(out));
-        const std::string err = GetCapturedStderr();
-        EXPECT_EQ(out, "previous");
-        // The server's end of stream sets no error number, so the text is not fixed.
-        EXPECT_EQ(err.rfind(c.before + kReadError, 0), 0u) << err;
-        EXPECT_EQ(err.substr(err.size() - 3), "' \n") << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.before.empty() ? 1 : 2) << err;
+            std::string out = "previous";
+            if (afterMessage)
+            {
+                ASSERT_TRUE(network.GetMessage(out));
+            }
+            const std::string previous = out;
+            CaptureStderr();
+            EXPECT_FALSE(network.GetMessage(out));
+            EXPECT_EQ(GetCapturedStderr(), c.before);
+            EXPECT_EQ(out, previous);
+
+            const EndReport report = ReportEndCaptured(network);
+            EXPECT_EQ(report.end, Network::End::eCut);
+            EXPECT_FALSE(report.normal);
+            EXPECT_EQ(report.err, "(Network) ERROR: " + server + " closed the connection in the middle of a message\n");
+            EXPECT_EQ(report.out, "");
+        }
     }
 }
 
@@ -485,24 +520,6 @@ TEST(NetworkConnect, NeverConnectedLinkFailsAtOnce)
     CaptureStdout();
     network.Close();
     EXPECT_EQ(GetCapturedStdout(), "closed connection to 127.0.0.1:3100\n");
-}
-
-/** How a link ended, and what it reported about that. */
-struct EndReport
-{
-    Network::End end;
-    bool normal;
-    std::string out;
-    std::string err;
-};
-
-EndReport ReportEndCaptured(const Network& network)
-{
-    CaptureStdout();
-    CaptureStderr();
-    const bool normal = network.ReportEnd();
-    std::string err = GetCapturedStderr();
-    return {network.GetEnd(), normal, GetCapturedStdout(), err};
 }
 
 TEST(NetworkEnd, UnreachableServerIsAFailureNamingHostAndPort)
