@@ -7,6 +7,7 @@
 #include "network/Network.h"
 #include "oxygen/GameControlServer.h"
 #include "oxygen/Scene.h"
+#include "oxygen/SimControlNode.h"
 #include "oxygen/SexpParser.h"
 #include "trainserver/TrainServer.h"
 #include "trainserver/TrainSystem.h"
@@ -119,6 +120,41 @@ TEST_F(NetworkedControlTest, ThinkingTimeIsWaitedOutInProcessorTime)
         Cycle();
         const double elapsedMs = TrainControl::ElapsedMs(before, std::clock());
         EXPECT_GE(elapsedMs, kThinkingMs);
+        Reply();
+    }
+}
+
+/** A control node that uses up processor time in its sense event, which the loop
+ *  runs after the agent's receive and before the agent thinks and sends: to the
+ *  think clock it is long thinking. */
+class BusyControlNode : public oxygen::SimControlNode
+{
+public:
+    explicit BusyControlNode(double ms) : mMs(ms) {}
+    void SenseAgent() override { BurnProcessorTime(mMs); }
+    bool UsesPhysics() const override { return false; }
+
+private:
+    double mMs;
+};
+
+TEST_F(NetworkedControlTest, ThinkingTimeCountsFromTheReceiveNotOnTopOfTheThinking)
+{
+    const auto perceptions = Perceptions(2);
+    ASSERT_FALSE(perceptions.empty()) << "the recorded server messages are absent";
+    constexpr float kThinkingMs = 200.0f;
+    // Work after the receive that uses up the whole think time; the cycle's own
+    // work beside it is far less than half the think time, under the sanitizers too.
+    constexpr double kWorkMs = kThinkingMs;
+    Connect(kThinkingMs);
+    ASSERT_TRUE(mPeer);
+    Reply();
+    mSimulation->AddChildReference(std::make_shared<BusyControlNode>(kWorkMs));
+    for (const auto& perception : perceptions)
+    {
+        ASSERT_TRUE(mPeer->Send(perception));
+        // the work used up the think time: the command goes at once, not after another think time
+        EXPECT_LT(TimedCycle(), kWorkMs + kThinkingMs / 2);
         Reply();
     }
 }
