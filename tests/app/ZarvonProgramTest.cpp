@@ -210,10 +210,12 @@ const StartupCase kStartupCases[] = {
      {R"(\(Network\) ERROR: the simulation server at {server} sent nothing for 10 s)"}, ""},
     {"NormalClose", {}, "", "", Server::ePlaysThenCloses, 0, 0, kQuickMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {kRepeatedPerception}, ""},
-    {"CutInPrefix", {}, "", "", Server::eCutInPrefix, 1, 0, kQuickMs, true, {kInstalled, kConnecting, kCloseNote},
-     {kRepeatedPerception, kServerCut}, ""},
-    {"CutInPayload", {}, "", "", Server::eCutInPayload, 1, 0, kQuickMs, true, {kInstalled, kConnecting, kCloseNote},
-     {kRepeatedPerception, kServerCut}, ""},
+    // A cut is told from the silence by its lines, not by its time: its case only
+    // must not hang, and a sanitizer build beside busy work takes seconds to end.
+    {"CutInPrefix", {}, "", "", Server::eCutInPrefix, 1, 0, kSilenceMs + kSilenceSlackMs, true,
+     {kInstalled, kConnecting, kCloseNote}, {kRepeatedPerception, kServerCut}, ""},
+    {"CutInPayload", {}, "", "", Server::eCutInPayload, 1, 0, kSilenceMs + kSilenceSlackMs, true,
+     {kInstalled, kConnecting, kCloseNote}, {kRepeatedPerception, kServerCut}, ""},
     {"CloseWhileAnswering", {}, "", "", Server::eClosesWhileAnswered, 0, 0, kQuickMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {}, kRepeatedPerception},
     {"Terminated", {}, "", "", Server::eSilentThenTerminate, 0, 0, kQuickMs, true,
