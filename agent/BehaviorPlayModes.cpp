@@ -42,8 +42,12 @@ constexpr int kChallengeKick = 1;
 
 // The places below are written for a 12 x 8 field and carried to the field in play
 // by the world model's field scale; the challenges' spots above are metres.
+/** The height (m) of the centre of a ball lying on the field. */
+constexpr float kBallOnGround = 0.043f;
 /** Where the ball lies at the own goal kick, team frame. */
-const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, 0.043f);
+const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, kBallOnGround);
+/** Where the ball lies at a kick-off: the centre spot, on every field. */
+const salt::Vector3f kKickOffSpot(0.0f, 0.0f, kBallOnGround);
 
 constexpr FormationPlace kGoalFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
 /** Number 2 takes the kick-off; number 3 takes the tactic's support place. */
@@ -157,6 +161,10 @@ void Behavior::PlayKickOff(int side)
 {
     if (side == mWM->GetTeamIndex())
     {
+        // until the kick-off is taken the ball lies on the centre spot, where the
+        // fixed head does not see it at the taker's feet: an older sighting, off by
+        // centimetres, would line the kick up beside it or walk the foot into it
+        mWM->ResetBallPos(kKickOffSpot);
         PlayByUnum();
     }
     else

@@ -9,13 +9,16 @@ namespace
 {
 /** A ball this near (m) to a player's torso is at its feet. */
 constexpr float kFeetReach = 0.3f;
-/** A ball that moves this far (m) while another player stands at it has been played. */
-constexpr float kPlayedOnDistance = 0.15f;
-/** The ball lies still when its last sightings (0.06 s apart) lie this near (m) to the
- *  newest: slower than about 0.1 m/s, it rolls on for about 0.1 m, less than the
- *  played-on distance. */
-constexpr unsigned kStillSightings = 5;
-constexpr float kStillSpread = 0.025f;
+/** A ball seen this far (m) from where the kick left it has been played on: well
+ *  beyond the league's vision noise at several metres and the drift of the agent's
+ *  own place while it walks back, well within a dribble's first second. */
+constexpr float kPlayedOnDistance = 0.3f;
+/** A kicked ball has come to rest this long (s) after the kick: it loses about 2 %
+ *  of its speed per cycle, so a kick of 5 m leaves it rolling about 0.2 m further. */
+constexpr float kRollTime = 3.0f;
+/** The wait ends after this long (s) all the same: a ball that nobody plays is the
+ *  team's to play. */
+constexpr float kLongestWait = 10.0f;
 /** The league's referee drops the ball into play when a set piece is not taken
  *  for this long (s); the clock's rounding and the messages' latency are within
  *  the tolerance. */
@@ -27,18 +30,17 @@ bool IsAt(const salt::Vector3f& player, const salt::Vector2f& ball)
     return IsSeenPlayer(player) && (XYOf(player) - ball).Length() < kFeetReach;
 }
 
-bool IsBallStill(const WorldModel& wm)
+/** Whether a player other than the agent is seen at the ball. */
+bool IsAnotherPlayerAt(const WorldModel& wm, const salt::Vector2f& ball)
 {
-    const salt::Vector3f newest = wm.GetBallPos(0);
-    for (unsigned i = 1; i < kStillSightings; ++i)
+    const auto& teammates = wm.GetTeammatePositions();
+    const auto& opponents = wm.GetOpponentPositions();
+    bool another = std::any_of(opponents.begin(), opponents.end(), [&ball](const auto& p) { return IsAt(p, ball); });
+    for (std::size_t i = 0; i < teammates.size(); ++i)
     {
-        // a history too short to tell reads as far below the field
-        if ((wm.GetBallPos(i) - newest).Length() > kStillSpread)
-        {
-            return false;
-        }
+        another = another || (static_cast<int>(i) + 1 != wm.GetUnum() && IsAt(teammates[i], ball));
     }
-    return true;
+    return another;
 }
 } // namespace
 
@@ -78,7 +80,9 @@ void SetPieceTaker::Follow(WorldModel& wm)
         // took it; one that nobody took is dropped into play after a while
         const bool dropped = wm.GetMatchTime() - mSetPieceStart > kDropBallTime - kDropBallTolerance;
         mWaiting = mAtBall && !dropped;
-        mAnchor.reset();
+        mKickTime = wm.GetMatchTime();
+        mPlayerAtBall = false;
+        mRest.reset();
     }
     else if (mode != PM_PLAY_ON)
     {
@@ -93,33 +97,27 @@ void SetPieceTaker::Follow(WorldModel& wm)
 
 void SetPieceTaker::WatchBall(WorldModel& wm)
 {
+    const float waited = wm.GetMatchTime() - mKickTime;
+    if (waited > kLongestWait)
+    {
+        mWaiting = false;
+        return;
+    }
     // only a sighting of the ball brings news, and with it the players seen
     if (!wm.GetVisionSense(VO_BALL).IsSeen())
     {
         return;
     }
     const salt::Vector2f ball = XYOf(wm.GetBallPos(0));
-    const auto& teammates = wm.GetTeammatePositions();
-    const auto& opponents = wm.GetOpponentPositions();
-    bool another = std::any_of(opponents.begin(), opponents.end(), [&ball](const auto& p) { return IsAt(p, ball); });
-    for (std::size_t i = 0; i < teammates.size(); ++i)
+    mPlayerAtBall = mPlayerAtBall || IsAnotherPlayerAt(wm, ball);
+    // the kicked ball may still roll on, past players that never touch it
+    if (waited < kRollTime)
     {
-        another = another || (static_cast<int>(i) + 1 != wm.GetUnum() && IsAt(teammates[i], ball));
+        return;
     }
-    if (!another)
+    if (!mRest)
     {
-        mAnchor.reset();
+        mRest = ball;
     }
-    else if (!mAnchor)
-    {
-        // the kick's ball may still roll past a player that never touches it
-        if (IsBallStill(wm))
-        {
-            mAnchor = ball;
-        }
-    }
-    else if ((ball - *mAnchor).Length() > kPlayedOnDistance)
-    {
-        mWaiting = false;
-    }
+    mWaiting = !(mPlayerAtBall && (ball - *mRest).Length() > kPlayedOnDistance);
 }

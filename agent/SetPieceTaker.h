@@ -11,8 +11,9 @@ class WorldModel;
 /** Whether this agent took the own kick-off or set piece that has just turned
  *  into play, and must keep off the ball: the league's referee gives the other
  *  team a free kick when the taker touches the ball again before another robot
- *  has. Touches cannot be seen; the ball counts as played on once it has moved
- *  while another player stood at it, from where it lay still. */
+ *  has. Touches cannot be seen; the ball counts as played on once another player
+ *  has been at it and it has left the place where the kick left it. The wait has
+ *  a time limit, so that a ball nobody plays does not hold the taker for good. */
 class SetPieceTaker
 {
 public:
@@ -23,7 +24,7 @@ public:
     static bool IsOwnSetPiece(int mode, int side);
 
 private:
-    /** Ends the wait once the ball has been played on. */
+    /** Ends the wait once the ball has been played on, or it has lasted too long. */
     void WatchBall(WorldModel& wm);
 
     int mLastPlayMode = PM_UNKNOWN;
@@ -32,8 +33,12 @@ private:
     /** At the latest cycle of an own set piece, the ball lay at the agent's feet. */
     bool mAtBall = false;
     bool mWaiting = false;
-    /** Where the ball lay when another player came to it; none while nobody is there. */
-    std::optional<salt::Vector2f> mAnchor;
+    /** When the kick turned the set piece into play (match time, s). */
+    float mKickTime = 0.0f;
+    /** Another player has been seen at the ball since the kick. */
+    bool mPlayerAtBall = false;
+    /** Where the kick left the ball: its first sighting once the kicked ball has come to rest. */
+    std::optional<salt::Vector2f> mRest;
 };
 
 #endif // AGENT_SETPIECETAKER_H

@@ -32,6 +32,10 @@ PENALTY_LENGTH = 1.8
 PENALTY_HALF_WIDTH = 1.95
 # a keeper "at its goal" stands within this many metres of its goal line
 KEEPER_NEAR_LINE = 2.0
+# a field player stands still while its torso stays within this many metres of where it
+# stopped; the stand-stills that matter begin this near the centre spot (a set piece's taker)
+STILL_RADIUS = 0.1
+NEAR_CENTRE = 2.0
 
 
 def median(values):
@@ -159,6 +163,28 @@ def kickoff_fates(cycles):
     return fates
 
 
+def longest_stand_still(cycles):
+    """The longest time in play that a field player, up and near the centre spot, stood still."""
+    still = {}
+    longest = (0.0, None, None)
+    for cycle in cycles:
+        for robot in cycle["robots"]:
+            key = (robot["side"], robot["unum"])
+            pos = robot["pos"]
+            if cycle["playMode"] != "PlayOn" or robot["unum"] == 1 or robot["fallen"] or pos[0] is None:
+                still.pop(key, None)
+                continue
+            start = still.get(key)
+            if start is None or math.hypot(pos[0] - start[1][0], pos[1] - start[1][1]) > STILL_RADIUS:
+                still[key] = start = (cycle["time"], pos)
+            if math.hypot(start[1][0], start[1][1]) < NEAR_CENTRE and cycle["time"] - start[0] > longest[0]:
+                longest = (cycle["time"] - start[0], key, start[0])
+    if longest[1] is None:
+        return "no field player stood still near the centre spot in play"
+    return "longest stand-still of a field player within %.0f m of the centre spot in play: %.1f s (%s %d, from %.1f s)" % (
+        NEAR_CENTRE, longest[0], longest[1][0], longest[1][1], longest[2])
+
+
 def referee_figures(cycles, summary):
     """What the referee's rules did: kick-offs kept and lost, free kicks, robots beamed and moved."""
     out = []
@@ -236,6 +262,7 @@ def figures(log_file):
                     far[key] = (total + dist, count + 1)
     out.extend(field_figures(cycles))
     out.extend(referee_figures(cycles, summary))
+    out.append(longest_stand_still(cycles))
     for team in sorted(set(list(events) + list(contact))):
         out.append("team %s: %d touches (%d cycles in contact)" % (team, events.get(team, 0), contact.get(team, 0)))
     if first_touch:

@@ -354,6 +354,57 @@ INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
                          testing::Values(GoalKickSpotCase{kTwelveByEightField, {5.0f, 0.0f, 0.043f}},
                                          GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}));
 
+/** A kick-off, and whether the ball then lies on the centre spot for the agent's side. */
+struct KickOffSpotCase
+{
+    const char* playMode;
+    const char* side;
+    bool onTheSpot;
+};
+
+std::ostream& operator<<(std::ostream& out, const KickOffSpotCase& c)
+{
+    return out << c.playMode << " " << c.side;
+}
+
+class KickOffSpotTest : public BehaviorTest, public testing::WithParamInterface<KickOffSpotCase>
+{
+};
+
+// At the own kick-off the untouched ball lies on the centre spot, which the taker's
+// fixed head no longer sees once it stands at it: sightings a few centimetres off
+// give way to the spot, or the kick lines up beside the ball and walks into it.
+TEST_P(KickOffSpotTest, TheOwnKickOffBallLiesOnTheCentreSpot)
+{
+    CreateAgent();
+    Perception perception = InPlayMode(GetParam().playMode, GetParam().side, 2);
+    const float toCentre = std::string(GetParam().side) == "left" ? 1.0f : -1.0f;
+    perception.position = salt::Vector3f(-0.3f * toCentre, 0.0f, 0.38f);
+    perception.yaw = std::string(GetParam().side) == "left" ? -90.0f : 90.0f;
+    perception.ball = salt::Vector3f(0.04f * toCentre, 0.03f, 0.04f);
+    Think(perception);
+    Think(perception);
+    // the head no longer sees the ball at the feet
+    perception.ball.reset();
+    Think(perception);
+    const salt::Vector3f ball = mWM->GetBallPos(0);
+    if (GetParam().onTheSpot)
+    {
+        EXPECT_EQ(ball, salt::Vector3f(0.0f, 0.0f, 0.043f));
+    }
+    else
+    {
+        EXPECT_NEAR(ball.x(), 0.04f * toCentre, 0.01f);
+        EXPECT_NEAR(ball.y(), 0.03f, 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KickOffSpotTest,
+                         testing::Values(KickOffSpotCase{"KickOff_Left", "left", true},
+                                         KickOffSpotCase{"KickOff_Right", "right", true},
+                                         KickOffSpotCase{"KickOff_Right", "left", false},
+                                         KickOffSpotCase{"PlayOn", "left", false}));
+
 TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
 {
     CreateAgent(Behavior::kKickChallenge);

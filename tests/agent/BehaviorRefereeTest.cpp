@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -83,62 +84,96 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetPieceTakingTest,
                                          TakingCase{"free_kick_left", true}, TakingCase{"KickIn_Right", false},
                                          TakingCase{"free_kick_right", false}, TakingCase{"PlayOn", false}));
 
-TEST_F(BehaviorTest, TheTakerKeepsOffTheBallUntilAnotherPlayerHasMovedIt)
+/** What the taker sees in the seconds after its kick-off: the ball, and number 3. */
+struct AfterTheKick
 {
-    CreateAgent();
-    ThinkFirst();
-    Perception perception = AtBall("KickOff_Left", 0.2f);
-    Think(perception);
-    // the kick has touched the ball: play is on
-    perception.playMode = "PlayOn";
-    Think(perception);
-    // back from the ball, still facing the opponents' goal, to 0.8 m from it
-    EXPECT_TRUE(NextWalkIs(*mBehavior, -1.6f, 0.5f, 0.0f));
+    salt::Vector3f ball;
+    salt::Vector3f teammate;
+};
 
-    // further than that: it holds its place
-    perception.position.x() = -2.0f;
-    Think(perception);
-    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
+/** Number 2 has taken the kick-off and stepped back to (-2, 0.5); each cycle it sees
+ *  the ball and number 3 where the script puts them at that game time, with the
+ *  scatter of the league's vision: sightings of a still object 1.5-4 m away spread
+ *  over about 0.07 m, so that five of them seldom lie within 0.025 m of the newest. */
+class TakerWaitTest : public BehaviorTest
+{
+protected:
+    void TakeKickOff()
+    {
+        CreateAgent();
+        ThinkFirst();
+        mPerception = AtBall("KickOff_Left", 0.2f);
+        Think(mPerception);
+        mPerception.playMode = "PlayOn";
+        mPerception.position.x() = -2.0f;
+    }
 
-    // number 3 comes to the ball and stands there: nothing says it has played it
-    perception.teammates[3] = salt::Vector3f(-0.6f, 0.7f, 0.4f);
-    Think(perception);
-    Think(perception);
-    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
+    /** Plays on until the game time until; false once the taker no longer waits, but
+     *  plays its role. */
+    template <typename Script>
+    bool WaitsUntil(float until, const Script& script)
+    {
+        static const float kScatter[][2] = {
+            {0.03f, -0.02f}, {-0.025f, 0.03f}, {0.01f, 0.035f}, {-0.035f, -0.01f}, {0.02f, -0.03f}};
+        while (mPerception.gameTime < until)
+        {
+            mPerception.gameTime += 0.02f;
+            const AfterTheKick seen = script(mPerception.gameTime);
+            const float* ballOff = kScatter[mCycle % 5];
+            const float* mateOff = kScatter[(mCycle + 2) % 5];
+            ++mCycle;
+            mPerception.ball = seen.ball + salt::Vector3f(ballOff[0], ballOff[1], 0.0f);
+            mPerception.teammates[3] = seen.teammate + salt::Vector3f(mateOff[0], mateOff[1], 0.0f);
+            Think(mPerception);
+            if (!NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f))
+            {
+                EXPECT_EQ(NextAction(),
+                          Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+                return false;
+            }
+        }
+        return true;
+    }
 
-    // the ball moves on with number 3 at it: played on, and the agent plays its role again
-    perception.ball = salt::Vector3f(-0.4f, 0.8f, 0.04f);
-    perception.teammates[3] = salt::Vector3f(-0.5f, 0.9f, 0.4f);
-    Think(perception);
-    EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+    Perception mPerception;
+    int mCycle = 0;
+};
+
+/** Where the kick left the ball, 1.5 m in front of the taker. */
+const salt::Vector3f kRest(-0.5f, 0.5f, 0.04f);
+
+// Number 3 comes to the ball and stands at it, then dribbles it on at 0.4 m/s: the
+// taker waits while it stands there, and plays its role again within a second of
+// the ball leaving its place.
+TEST_F(TakerWaitTest, EndsSoonAfterAnotherPlayerHasPlayedTheBall)
+{
+    TakeKickOff();
+    const auto script = [](float time) {
+        if (time < 4.0f)
+        {
+            return AfterTheKick{kRest, salt::Vector3f(-1.5f, 2.0f, 0.4f)};
+        }
+        const float dribbled = std::max(0.0f, time - 6.0f) * 0.4f;
+        const salt::Vector3f ball = kRest + salt::Vector3f(dribbled, 0.0f, 0.0f);
+        return AfterTheKick{ball, ball + salt::Vector3f(-0.2f, 0.0f, 0.36f)};
+    };
+    EXPECT_TRUE(WaitsUntil(6.0f, script)) << "ended before the ball was played";
+    EXPECT_FALSE(WaitsUntil(7.0f, script)) << "still waiting a second after the ball was played";
 }
 
-TEST_F(BehaviorTest, AKickedBallRollingPastAnotherPlayerIsNotPlayedOn)
+// The kicked ball rolls on right past number 3, who never touches it, and comes to
+// rest 1.5 m beyond it; nobody plays it. The taker keeps off it, but not for good.
+TEST_F(TakerWaitTest, ABallRollingPastAPlayerDoesNotEndItButTheTimeLimitDoes)
 {
-    CreateAgent();
-    ThinkFirst();
-    Perception perception = AtBall("KickOff_Left", 0.2f);
-    Think(perception);
-    perception.playMode = "PlayOn";
-    perception.position.x() = -2.0f;
-    // the kicked ball rolls 0.5 m past number 3, which stands beside its path
-    perception.teammates[3] = salt::Vector3f(1.05f, 0.7f, 0.4f);
-    for (int step = 0; step <= 10; ++step)
-    {
-        perception.ball->x() = 0.7f + 0.05f * static_cast<float>(step);
-        Think(perception);
-        EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f)) << "ball at " << perception.ball->x();
-    }
-    // it comes to rest there, and number 3 then plays it on
-    for (int cycle = 0; cycle < 5; ++cycle)
-    {
-        Think(perception);
-    }
-    EXPECT_TRUE(NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f));
-    perception.ball->x() += 0.2f;
-    perception.teammates[3].x() += 0.2f;
-    Think(perception);
-    EXPECT_EQ(NextAction(), Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
+    TakeKickOff();
+    const salt::Vector3f teammate(0.5f, 0.7f, 0.4f);
+    const auto script = [&teammate](float time) {
+        // 3 m in 2 s, slowing down
+        const float rolled = time < 2.0f ? 3.0f * (1.0f - (1.0f - time / 2.0f) * (1.0f - time / 2.0f)) : 3.0f;
+        return AfterTheKick{salt::Vector3f(-1.0f + rolled, 0.5f, 0.04f), teammate};
+    };
+    EXPECT_TRUE(WaitsUntil(9.5f, script)) << "ended though nobody played the ball";
+    EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still waiting after 10 s";
 }
 
 struct NoTakerCase

@@ -19,7 +19,6 @@ GameLog::GameLog(const std::string& file)
     static const std::regex cycle(R"re(^\{"time":([^,]+),"gameTime":[^,]+,"playMode":"([^"]*)".*?"ball":\{"pos":\[([^,]+),([^,]+),)re");
     static const std::regex robot(R"re("side":"(\w*)","unum":(\d+),"pos":\[([^,]+),([^,]+),[^\]]+\],"heading":[^,]+,"height":[^,]+,"fallen":(true|false),"touch":(true|false))re");
     static const std::regex move(R"re("call":"moved","reason":"[^"]*","robot":\d+,"side":"(\w*)","unum":(\d+))re");
-    static const std::regex freeKick(R"re("call":"free kick","reason":"[^"]*","playMode":"(\w+)")re");
     std::ifstream log(file);
     std::string line;
     std::smatch match;
@@ -29,7 +28,7 @@ GameLog::GameLog(const std::string& file)
         {
             continue;
         }
-        LoggedCycle entry{Number(match[1]), match[2], Number(match[3]), Number(match[4]), {}, {}, {}};
+        LoggedCycle entry{Number(match[1]), match[2], Number(match[3]), Number(match[4]), {}, {}};
         for (auto it = std::sregex_iterator(line.begin(), line.end(), robot); it != std::sregex_iterator(); ++it)
         {
             const std::smatch& m = *it;
@@ -39,10 +38,6 @@ GameLog::GameLog(const std::string& file)
         for (auto it = std::sregex_iterator(line.begin(), line.end(), move); it != std::sregex_iterator(); ++it)
         {
             entry.moves.push_back({(*it)[1], std::atoi((*it)[2].str().c_str())});
-        }
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), freeKick); it != std::sregex_iterator(); ++it)
-        {
-            entry.freeKicks.push_back((*it)[1]);
         }
         mCycles.push_back(std::move(entry));
     }

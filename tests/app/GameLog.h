@@ -31,8 +31,6 @@ struct LoggedCycle
     float ballY = 0;
     std::vector<LoggedPlayer> players;
     std::vector<LoggedMove> moves;
-    /** The play modes of the free kicks the referee gave. */
-    std::vector<std::string> freeKicks;
 };
 
 /** The cycles of a ground-truth log file, in order (the summary line left out). */

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -53,25 +53,40 @@ constexpr int kKickOffTests = 4;
 /** Game seconds of each: the taker walks up and lines up the kick in 6-12 s, seldom
  *  longer (the referee drops a kick-off nobody takes after 15 s), and the play after it. */
 constexpr int kKickOffSeconds = 15;
-/** A free kick this soon (s) after the kick-off was taken comes from the kick's own
- *  motion, which runs about 2.4 s: in about one kick in twelve the foot brushes the
- *  ball, or drags it back under the robot, before the swing strikes it, which the rule
- *  counts as a second touch. What the taker does after its kick is judged from then
- *  on; the kick's own touches may lose some kick-offs, never all of a test's. */
-constexpr float kKickItself = 2.5f;
 /** How long each server waits for an agent's answer (ms): many agents at once, beside
  *  the other tests, may answer late, and an agent not waited for misses its game. */
 constexpr int kKickOffAnswerTimeoutMs = 10000;
 
-/** The index of the first cycle at or after from in which the referee gave a free kick; -1 when none. */
-int FindFreeKick(const GameLog& log, int from)
+/** The index of the first cycle after taken in which the robot that touched the ball
+ *  in it touches it again before any other robot has; -1 when none. A contact over
+ *  several cycles is one touch. */
+int FindSecondTouch(const GameLog& log, int taken)
 {
-    for (int i = from; i < static_cast<int>(log.GetCycles().size()); ++i)
+    const auto& cycles = log.GetCycles();
+    const auto isToucher = [](const LoggedPlayer& player) { return player.touch; };
+    const auto& first = cycles[taken].players;
+    const LoggedPlayer taker = *std::find_if(first.begin(), first.end(), isToucher);
+    bool inContact = true;
+    for (int i = taken + 1; i < static_cast<int>(cycles.size()); ++i)
     {
-        if (!log.GetCycles()[i].freeKicks.empty())
+        bool takerTouches = false;
+        for (const LoggedPlayer& player : cycles[i].players)
+        {
+            if (!player.touch)
+            {
+                continue;
+            }
+            if (player.side != taker.side || player.unum != taker.unum)
+            {
+                return -1;
+            }
+            takerTouches = true;
+        }
+        if (takerTouches && !inContact)
         {
             return i;
         }
+        inContact = takerTouches;
     }
     return -1;
 }
@@ -116,9 +131,10 @@ protected:
     }
 };
 
-// Two teams of one build, the left one kicking off. Its taker kicks once and keeps
-// off the ball until another robot has played it: the referee gives the right team
-// no free kick for a second touch after the kick.
+// Two teams of one build, the left one kicking off. Its taker's foot meets the ball
+// first with the kick's swing, and the taker then keeps off the ball until another
+// robot has played it: it touches the ball once, neither again within the kick nor
+// after it, before another robot has.
 TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
 {
     std::vector<KickOffGame> games(kKickOffGames);
@@ -151,8 +167,6 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
     }
 
     int kickOffs = 0;
-    int lostToTheKick = 0;
-    std::ostringstream kicksOwnSecondTouches;
     for (KickOffGame& game : games)
     {
         SCOPED_TRACE(game.logFile);
@@ -173,26 +187,17 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
             continue;
         }
         ++kickOffs;
-        const float kick = log.GetCycles()[taken].time;
-        const int freeKick = FindFreeKick(log, taken);
-        if (freeKick < 0)
+        // a foot that meets the ball as the taker lines up, or before the swing, makes
+        // the swing's touch the second: the league's referee gives the other team a
+        // free kick for it even 0.08 s after the first
+        const int second = FindSecondTouch(log, taken);
+        if (second >= 0)
         {
-            continue;
+            ADD_FAILURE() << "the taker touched the ball at " << log.GetCycles()[taken].time << " and again at "
+                          << log.GetCycles()[second].time << ", nobody else between";
         }
-        const LoggedCycle& cycle = log.GetCycles()[freeKick];
-        if (cycle.time - kick <= kKickItself)
-        {
-            kicksOwnSecondTouches << " " << game.logFile;
-            ++lostToTheKick;
-            continue;
-        }
-        EXPECT_NE(cycle.freeKicks.front(), "free_kick_right")
-            << "at " << cycle.time << ", the kick-off taken at " << kick;
     }
     EXPECT_GT(kickOffs, 0) << "no kick-off was taken";
-    EXPECT_LT(lostToTheKick, kickOffs) << "every kick-off taken was lost to a second touch:"
-                                       << kicksOwnSecondTouches.str();
-    RecordProperty("kicks_own_second_touches", kicksOwnSecondTouches.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OwnKickOffTest,
