@@ -17,7 +17,7 @@ usage: tools/team.sh [options]
   --port PORT      server agent port (ZARVON_PORT, else 3100; the test server's
                    second team plays on 3101)
   --log-dir DIR    each agent's terminal output to DIR/agent-<i>.out instead of this terminal
-  --help           this text
+  -h, --help       this text
 EOF
 }
 
@@ -28,15 +28,24 @@ count=$playing
 name=zarvon3d
 program=""
 log_dir=""
+# called with the arguments left: an option given last without its value
+# would make "shift 2" fail and leave it in place, to be read for ever
+needs_value() {
+    if [ $# -lt 2 ]; then
+        echo "team.sh: $1 needs a value" >&2
+        usage >&2
+        exit 2
+    fi
+}
 while [ $# -gt 0 ]; do
     case "$1" in
-        -n) count="${2:-}"; shift 2 ;;
+        -n) needs_value "$@"; count="$2"; shift 2 ;;
         --three-player) name=zarvon3d-three-player; shift ;;
-        --program) program="${2:-}"; shift 2 ;;
-        --host) export ZARVON_HOST="${2:-}"; shift 2 ;;
-        --port) export ZARVON_PORT="${2:-}"; shift 2 ;;
-        --log-dir) log_dir="${2:-}"; shift 2 ;;
-        --help) usage; exit 0 ;;
+        --program) needs_value "$@"; program="$2"; shift 2 ;;
+        --host) needs_value "$@"; export ZARVON_HOST="$2"; shift 2 ;;
+        --port) needs_value "$@"; export ZARVON_PORT="$2"; shift 2 ;;
+        --log-dir) needs_value "$@"; log_dir="$2"; shift 2 ;;
+        -h|--help) usage; exit 0 ;;
         *) echo "team.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
     esac
 done

@@ -2,6 +2,17 @@
 # Sets up, builds and runs the tests: once as they ship, once under AddressSanitizer and UBSan.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+usage() {
+  cat <<'USAGE'
+usage: tools/test.sh
+  installs what is missing (tools/setup.sh), builds into build/ and runs the
+  tests, then builds into build-asan/ and runs them under AddressSanitizer and
+  UBSan (the team games, which take many times longer there, in build/ only)
+  -h, --help   this text
+USAGE
+}
+. "$root/tools/no-options.sh"
+takes_no_options "$@"
 bash "$root/tools/setup.sh"
 jobs="$(nproc)"
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 /** A skill that records how the behaviour drives it and finishes when told to. */
 class RecordingSkill : public Action
@@ -119,5 +120,16 @@ std::string Describe(const std::string& name, const std::any& param);
 std::string TimeText(double time);
 /** The text of what a robot at the perception's pose would perceive on field. */
 std::string PerceptionText(const Perception& perception, const FieldSizes& field);
+
+/** Names a test of a case with a uniform number on a side "unum2_left", in place of the
+ *  case's bytes, which differ between builds. */
+struct UnumAndSideName
+{
+    template <typename Case, typename Side>
+    std::string operator()(const testing::TestParamInfo<std::tuple<Case, Side>>& info) const
+    {
+        return "unum" + std::to_string(std::get<0>(info.param).unum) + "_" + std::string(std::get<1>(info.param));
+    }
+};
 
 #endif

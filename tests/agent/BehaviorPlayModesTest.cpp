@@ -262,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      FormationCase{4, {-5.7f, 0}, {0, 0}, {0, 0}},
                                      FormationCase{5, {-4.5f, 0}, {0, 0}, {0, 0}},
                                      FormationCase{6, {0, 0}, {0, 0}, {0, 0}}),
-                     testing::Values("left", "right")));
+                     testing::Values("left", "right")),
+    UnumAndSideName());
 
 // On the league's field the places grow with it, x by 30 / 12 and y by 20 / 8; the
 // kick-off taker (number 2 at the kick-off, the attack table's first three) stays
@@ -274,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      FormationCase{3, {-1.35f, -1.3f}, {-8.75f, 0.25f}, {-4.75f, 1.3f}, true},
                                      FormationCase{4, {-14.25f, 0}, {0, 0}, {0, 0}, true},
                                      FormationCase{5, {-11.25f, 0}, {0, 0}, {0, 0}, true}),
-                     testing::Values("left", "right")));
+                     testing::Values("left", "right")),
+    UnumAndSideName());
 
 /** Beams near the kick-off place of number 2, (-2.1, 0) in the team frame. */
 class BeamTest : public BehaviorTest, public testing::WithParamInterface<const char*>
@@ -313,7 +315,8 @@ TEST_P(BeamTest, OnlyARobotOutOfPlaceIsBeamed)
     EXPECT_TRUE(Beams({-2.1f, 0.0f}, 180.0f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, BeamTest, testing::Values("left", "right"));
+INSTANTIATE_TEST_SUITE_P(Sides, BeamTest, testing::Values("left", "right"),
+                         [](const auto& info) { return std::string(info.param); });
 
 /** The goal-kick spot of the right team on a field: 5 m from the centre on the 12 x 8
  *  field, at the same fraction of the league's. */
@@ -352,7 +355,12 @@ TEST_P(OwnGoalKickTest, PutsABallBelievedBehindTheGoalLineOnTheSpot)
 
 INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
                          testing::Values(GoalKickSpotCase{kTwelveByEightField, {5.0f, 0.0f, 0.043f}},
-                                         GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}));
+                                         GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}),
+                         [](const auto& info) {
+                             const FieldSizes& field = info.param.field;
+                             return std::to_string(static_cast<int>(field.length)) + "_by_" +
+                                    std::to_string(static_cast<int>(field.width));
+                         });
 
 /** A kick-off, and whether the ball then lies on the centre spot for the agent's side. */
 struct KickOffSpotCase

@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SetPieceTakingTest,
                          testing::Values(TakingCase{"KickOff_Left", true}, TakingCase{"KickIn_Left", true},
                                          TakingCase{"corner_kick_left", true}, TakingCase{"goal_kick_left", true},
                                          TakingCase{"free_kick_left", true}, TakingCase{"KickIn_Right", false},
-                                         TakingCase{"free_kick_right", false}, TakingCase{"PlayOn", false}));
+                                         TakingCase{"free_kick_right", false}, TakingCase{"PlayOn", false}),
+                         [](const auto& info) { return std::string(info.param.playMode); });
 
 /** What the taker sees in the seconds after its kick-off: the ball, and number 3. */
 struct AfterTheKick

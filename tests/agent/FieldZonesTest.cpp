@@ -231,5 +231,6 @@ TEST(FieldScaleTest, CarriesWrittenPlacesToTheField)
 INSTANTIATE_TEST_SUITE_P(Fields, FieldZonesTest,
                          testing::Values(FieldCase{"twelve_by_eight", kTwelveByEightField},
                                          FieldCase{"league_30_by_20", FieldSizes()},
-                                         FieldCase{"stretched_24_by_10", FieldSizes{24.0f, 10.0f}}));
+                                         FieldCase{"stretched_24_by_10", FieldSizes{24.0f, 10.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

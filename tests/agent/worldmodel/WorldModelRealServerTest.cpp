@@ -258,4 +258,9 @@ TEST_P(WorldModelRealServerTest, BallVelocityComesFromSightingsAndHolds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Captures, WorldModelRealServerTest, ::testing::Values("playon", "single-realtime"));
+INSTANTIATE_TEST_SUITE_P(Captures, WorldModelRealServerTest, ::testing::Values("playon", "single-realtime"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # team.sh's number of agents: 3 by default, a warning above 3 (the builds play
 # uniform numbers 1 to 3 only), a refusal above 11. The agents are a program
-# that ends at once.
+# that ends at once. An option given last without its value is refused (the
+# time limit stops a team.sh that loops on it instead).
 # usage: team_check.sh TEAM_SH
 set -uo pipefail
 team="$1"
@@ -30,4 +31,11 @@ for entry in "${cases[@]}"; do
   [ "$(cat "$work/out")" = "$out" ] || fail "-n '$count' prints: $(cat "$work/out")"
   [ "$(cat "$work/err")" = "$err" ] || fail "-n '$count' reports: $(cat "$work/err")"
 done
-echo "team.sh: default, three, five and twelve agents as expected"
+
+for option in -n --program --host --port --log-dir; do
+  timeout 20 bash "$team" --three-player "$option" >"$work/out" 2>"$work/err"
+  actual=$?
+  [ "$actual" -eq 2 ] || fail "$option without its value exits $actual"
+  [ "$(head -n 1 "$work/err")" = "team.sh: $option needs a value" ] || fail "$option without its value reports: $(cat "$work/err")"
+done
+echo "team.sh: default, three, five and twelve agents as expected; options without their value refused"

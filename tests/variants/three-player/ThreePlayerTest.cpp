@@ -194,4 +194,5 @@ INSTANTIATE_TEST_SUITE_P(Places, ThreePlayerFormationTest,
                                                           AttackPlaces{3, {-3.5f, 0}, {-1.35f, -1.3f}},
                                                           AttackPlaces{4, {0, 0}, {0, 0}},
                                                           AttackPlaces{5, {0, 0}, {0, 0}}),
-                                          testing::Values(std::string("left"), std::string("right"))));
+                                          testing::Values(std::string("left"), std::string("right"))),
+                         UnumAndSideName());
