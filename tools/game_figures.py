@@ -117,6 +117,10 @@ def self_collision_figures(cycles, summary):
                 longest[key] = max(longest.get(key, 0.0), cycle["time"] - lying_since.pop(key))
             for part1, part2, _ in robot.get("selfCollisions", []):
                 pairs[(part1, part2)] = pairs.get((part1, part2), 0) + 1
+    # a robot still lying when the game ends has lain until then
+    end = cycles[-1]["time"] if cycles else 0.0
+    for key, since in lying_since.items():
+        longest[key] = max(longest.get(key, 0.0), end - since)
     out = ["robot                      self-collision cycles/min  fouls/min  longest lying (s)"]
     for robot in summary["robots"]:
         minutes = robot["cycles"] * STEP / 60.0 or 1.0
