@@ -22,7 +22,7 @@ import time
 
 # kick-off formation in the team frame on the league's field (attack mode off); number 3
 # stands at either side
-FORMATION = {1: (-14.25, 0.0), 2: (-2.1, 0.0), 3: (-4.75, 1.3)}
+FORMATION = {1: (-14.7, 0.0), 2: (-2.1, 0.0), 3: (-4.75, 1.3)}
 # the ball is "far" from a robot's formation point beyond this many metres
 FAR = 3.0
 STEP = 0.02
