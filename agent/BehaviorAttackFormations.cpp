@@ -7,10 +7,10 @@
 namespace
 {
 /** One table for both formations, team frame: number 2 takes the kick-off between 1 and 3. */
-constexpr FormationPlace kAttackFormation[] = {{1, -1.35f, 1.3f, true},
-                                               {2, -1.301f, 0.0f, true},
-                                               {3, -1.35f, -1.3f, true},
-                                               {4, -5.7f, 0.0f},
+constexpr FormationPlace kAttackFormation[] = {{1, -1.35f, 1.3f, FormationPlace::Tie::CentreSpot},
+                                               {2, -1.301f, 0.0f, FormationPlace::Tie::CentreSpot},
+                                               {3, -1.35f, -1.3f, FormationPlace::Tie::CentreSpot},
+                                               {4, -5.7f, 0.0f, FormationPlace::Tie::GoalLine},
                                                {5, -4.5f, 0.0f}};
 } // namespace
 

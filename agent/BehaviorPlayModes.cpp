@@ -49,9 +49,12 @@ const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, kBallOnGround);
 /** Where the ball lies at a kick-off: the centre spot, on every field. */
 const salt::Vector3f kKickOffSpot(0.0f, 0.0f, kBallOnGround);
 
-constexpr FormationPlace kGoalFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
+/** The keeper stands 0.3 m in front of its goal line, where it guards the goal in play. */
+constexpr FormationPlace kGoalFormation[] = {
+    {1, -5.7f, 0.0f, FormationPlace::Tie::GoalLine}, {2, -2.1f, 0.0f}, {3, -3.5f, 0.1f}};
 /** Number 2 takes the kick-off; number 3 takes the tactic's support place. */
-constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f}, {2, -2.1f, 0.0f, true}};
+constexpr FormationPlace kKickOffFormation[] = {{1, -5.7f, 0.0f, FormationPlace::Tie::GoalLine},
+                                                {2, -2.1f, 0.0f, FormationPlace::Tie::CentreSpot}};
 constexpr int kKickOffSupporter = 3;
 /** Where the opponents' goal kick sends the field players, team frame. */
 constexpr FormationPlace kOppGoalKickPlaces[] = {{2, 2.5f, 0.0f}, {3, 2.5f, -2.0f}};

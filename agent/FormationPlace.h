@@ -10,13 +10,21 @@
  *  for a 12 x 8 field. */
 struct FormationPlace
 {
+    /** What the place keeps its distance to on a field of another size. */
+    enum class Tie
+    {
+        /** the field: the place grows with it */
+        Field,
+        /** the ball on the centre spot (the kick-off taker and its neighbours): metres as written */
+        CentreSpot,
+        /** the own goal line (the keeper in front of its goal): x keeps its metres from that line */
+        GoalLine
+    };
+
     int unum;
     float x;
     float y;
-    /** A place beside the ball on the centre spot (the kick-off taker's and its
-     *  neighbours') is near the ball on every field: metres as written. Every other
-     *  place belongs to the field and grows with it. */
-    bool byCentreSpot = false;
+    Tie tie = Tie::Field;
 };
 
 /** The place of unum in table on the field of scale; a number not listed stands at (0, 0). */
@@ -28,7 +36,13 @@ salt::Vector3f PlaceOf(const FormationPlace (&table)[N], int unum, const FieldSc
         if (place.unum == unum)
         {
             const salt::Vector3f written(place.x, place.y, 0.0f);
-            return place.byCentreSpot ? written : scale.Place(written);
+            switch (place.tie)
+            {
+            case FormationPlace::Tie::CentreSpot: return written;
+            case FormationPlace::Tie::GoalLine: return salt::Vector3f(scale.ByGoalLine(place.x), scale.Y(place.y), 0.0f);
+            case FormationPlace::Tie::Field: break;
+            }
+            return scale.Place(written);
         }
     }
     return salt::Vector3f();

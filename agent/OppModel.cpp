@@ -16,6 +16,8 @@ namespace
 constexpr float kNoDistance = 1000.0f;
 /** Beyond this distance from the goal the kick aims level with the ball. */
 constexpr float kLongShotDistance = 8.0f;
+// Across the goal, written for a goal 1.4 m wide and carried to the goal in play by
+// the field scale:
 /** A goalkeeper closer than this to the goal's centre line covers both corners alike. */
 constexpr float kCentredGoalie = 0.3f;
 /** The aim's offset from the goal's centre, inside the posts. */
@@ -171,15 +173,17 @@ salt::Vector2f OppModel::GetKickTarget() const
         return salt::Vector2f(goal.x(), ball.y());
     }
     const salt::Vector3f goalie = GetOppGoaliePos();
+    const FieldScale& field = WM().GetFieldScale();
+    const float corner = field.ByGoal(kCornerAim);
     float y = 0.0f;
-    if (!IsSeenPlayer(goalie) || std::fabs(goalie.y()) < kCentredGoalie)
+    if (!IsSeenPlayer(goalie) || std::fabs(goalie.y()) < field.ByGoal(kCentredGoalie))
     {
         // no goalkeeper to avoid: aim at the corner on the ball's side
-        y = ball.y() < kBallSideMargin ? -kCornerAim : kCornerAim;
+        y = ball.y() < kBallSideMargin ? -corner : corner;
     }
     else
     {
-        y = goalie.y() > 0.0f ? -kCornerAim : kCornerAim;
+        y = goalie.y() > 0.0f ? -corner : corner;
     }
     return salt::Vector2f(goal.x(), y);
 }

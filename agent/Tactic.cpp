@@ -143,7 +143,7 @@ bool Tactic::IsBallWideNearGoal()
     const salt::Vector2f ball = BallNow();
     const float nearGoalX = Field().X(kNearGoalX);
     const bool nearGoal = (Side() == TI_LEFT && ball.x() > nearGoalX) || (Side() == TI_RIGHT && ball.x() < -nearGoalX);
-    return nearGoal && std::fabs(ball.y()) > kWideOfPosts;
+    return nearGoal && std::fabs(ball.y()) > Field().ByGoal(kWideOfPosts);
 }
 
 bool Tactic::IsPathClear(float angle)
@@ -335,7 +335,8 @@ constexpr float kSupportBehind = 0.2f;
 constexpr float kGuardDepth = 0.3f;
 /** Entry points nearer the goal line than this (from the field's end) are for the block. */
 constexpr float kBlockDepth = 0.3f + 0.15f;
-/** The goalkeeper blocks only while it stands this near the goal's centre line. */
+/** The goalkeeper blocks only while it stands this near the goal's centre line: in
+ *  front of the written goal; carried to the goal in play by the field scale. */
 constexpr float kBlockReach = 0.7f;
 /** An opponent this close to the ball may still play it: no block then. */
 constexpr float kOpponentAtBall = 0.3f;
@@ -379,7 +380,7 @@ std::optional<TacticDecision> Tactic::BlockShot()
     const bool nearGoalLine = (Side() == TI_LEFT && -halfLength + kBlockDepth > entry.x()) ||
                               (Side() == TI_RIGHT && entry.x() > halfLength - kBlockDepth);
     const bool freeBall = !IsSeenPlayer(opponent) || (ball - XYOf(opponent)).Length() > kOpponentAtBall;
-    if (entersGoal && nearGoalLine && std::fabs(me.y()) < kBlockReach && freeBall)
+    if (entersGoal && nearGoalLine && std::fabs(me.y()) < Field().ByGoal(kBlockReach) && freeBall)
     {
         return Block(Side() == TI_LEFT ? entry.y() - me.y() : me.y() - entry.y());
     }

@@ -47,7 +47,8 @@ constexpr float kGoalieBoxHalfWidth = 1.35f;
 /** Beyond this |y| the ball is near a touch line and the supporter takes the inner side. */
 constexpr float kSupportTouchLine = 2.5f;
 
-/** Wide of the posts, metres: the goal keeps its size on every field. */
+/** Wide of the posts, just inside them on the written goal (1.4 m wide); carried to
+ *  the goal in play by the field scale. */
 constexpr float kWideOfPosts = 0.69f;
 
 /** The lane in front of the ball that opponents must leave free for a dribble. */

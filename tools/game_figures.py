@@ -22,7 +22,7 @@ import time
 
 # kick-off formation in the team frame on the league's field (attack mode off); number 3
 # stands at either side
-FORMATION = {1: (-14.25, 0.0), 2: (-2.1, 0.0), 3: (-4.75, 1.3)}
+FORMATION = {1: (-14.7, 0.0), 2: (-2.1, 0.0), 3: (-4.75, 1.3)}
 # the ball is "far" from a robot's formation point beyond this many metres
 FAR = 3.0
 STEP = 0.02
@@ -121,6 +121,10 @@ def self_collision_figures(cycles, summary):
                 longest[key] = max(longest.get(key, 0.0), cycle["time"] - lying_since.pop(key))
             for part1, part2, _ in robot.get("selfCollisions", []):
                 pairs[(part1, part2)] = pairs.get((part1, part2), 0) + 1
+    # a robot still lying when the game ends has lain until then
+    end = cycles[-1]["time"] if cycles else 0.0
+    for key, since in lying_since.items():
+        longest[key] = max(longest.get(key, 0.0), end - since)
     out = ["robot                      self-collision cycles/min  fouls/min  longest lying (s)"]
     for robot in summary["robots"]:
         minutes = robot["cycles"] * STEP / 60.0 or 1.0

@@ -1,16 +1,21 @@
 #include "agent/worldmodel/FieldScale.h"
 
-#include <cmath>
-
 namespace
 {
+bool IsSize(float size)
+{
+    return std::isfinite(size) && size > 0.0f;
+}
+
 float AxisScale(float size, float written)
 {
-    return std::isfinite(size) && size > 0.0f ? size / written : 1.0f;
+    return IsSize(size) ? size / written : 1.0f;
 }
 } // namespace
 
-FieldScale::FieldScale(float length, float width)
-    : mX(AxisScale(length, kWrittenLength)), mY(AxisScale(width, kWrittenWidth))
+FieldScale::FieldScale(float length, float width, float goalWidth)
+    : mX(AxisScale(length, kWrittenLength)), mY(AxisScale(width, kWrittenWidth)),
+      mEndShift(IsSize(length) ? (length - kWrittenLength) * 0.5f : 0.0f),
+      mGoal(AxisScale(goalWidth, kWrittenGoalWidth))
 {
 }

@@ -221,6 +221,8 @@ private:
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
     void PredictBallPath();
+    /** Drops the velocity and the goal entry of a ball not seen for a while. */
+    void LapseUnseenBallMotion();
     void CalcBreakGoalPoint();
     bool IsInOwnGoalArea(const salt::Vector3f& p) const;
 

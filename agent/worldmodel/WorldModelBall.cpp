@@ -21,12 +21,17 @@ constexpr std::size_t kMaxPathPoints = 1000;
 /** The own goal area ends this far in front of the own goal line. */
 constexpr float kGoalAreaInset = 0.38f;
 constexpr int kGoalieUnum = 1;
+/** A ball not seen for this many cycles may have stopped or turned anywhere: its
+ *  velocity and where it enters the own goal lapse (a lying keeper that cannot see
+ *  it would otherwise block a shot long over, again and again). */
+constexpr int kBallMotionLapse = 50;
 const salt::Vector3f kMissingBall(0.0f, 0.0f, -100.0f);
 const salt::Vector3f kNoBreakGoalPoint(0.0f, 0.0f, -1.0f);
 } // namespace
 
 void WorldModel::UpdateBall()
 {
+    LapseUnseenBallMotion();
     // vision comes every few cycles: only a sighting tells where the ball is
     const VisionSense& ball = mVisionMap[VO_BALL];
     if (!ball.IsSeen())
@@ -60,6 +65,19 @@ void WorldModel::UpdateBall()
         mBallPosHistory.pop_back();
         mBallPosCycles.pop_back();
     }
+}
+
+void WorldModel::LapseUnseenBallMotion()
+{
+    // the cycle counter moves on at the end of the update; a sighting in this one
+    // brings the motion back
+    if (mBallPosCycles.empty() || mCycleCount + 1 - mBallPosCycles.front() < kBallMotionLapse)
+    {
+        return;
+    }
+    mBallVel = salt::Vector3f();
+    mBreakGoalPoint = kNoBreakGoalPoint;
+    mBreakGoalTime = -1.0f;
 }
 
 salt::Vector3f WorldModel::GetBallPos(unsigned i) const

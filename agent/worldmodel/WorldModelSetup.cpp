@@ -21,7 +21,7 @@ void WorldModel::SetupFieldInfo()
         script->GetVariable("Soccer.PenaltyLength", mPenaltyLength);
         script->GetVariable("Soccer.PenaltyWidth", mPenaltyWidth);
     }
-    mFieldScale = FieldScale(mFieldLength, mFieldWidth);
+    mFieldScale = FieldScale(mFieldLength, mFieldWidth, mGoalWidth);
     SetupLandmarkPositions();
 }
 

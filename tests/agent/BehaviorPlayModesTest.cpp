@@ -202,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlayModeCase{"Goal_Right", "left", 2, 1, Outcome::Formation, "(beam -1.301 0 0)", "walkto -1.251 0 0 0"},
         PlayModeCase{"Goal_Right", "left", 1, 0, Outcome::Formation, "(beam -5.7 0 0)", "walkto -5.65 0 0 0"},
         // on the league's field the places grow with it; the kick-off taker's does not
-        PlayModeCase{"BeforeKickOff", "right", 1, 0, Outcome::Formation, "(beam -14.25 0 0)", "walkto 14.2 -0 180 0",
+        // the keeper's place keeps its 0.3 m from the goal line, where it guards the goal in play
+        PlayModeCase{"BeforeKickOff", "right", 1, 0, Outcome::Formation, "(beam -14.7 0 0)", "walkto 14.65 -0 180 0",
                      true},
         PlayModeCase{"BeforeKickOff", "left", 2, 0, Outcome::Formation, "(beam -2.1 0 0)", "walkto -2.05 0 0 0", true},
         PlayModeCase{"Goal_Left", "left", 2, 0, Outcome::Formation, "(beam -5.25 0 0)", "walkto -5.2 0 0 0", true},
@@ -216,13 +217,12 @@ struct FormationCase
     salt::Vector2f goal;
     /** the kick-off formation; number 3 takes the tactic's support place, whose y has either sign */
     salt::Vector2f kickOff;
-    /** on the league's 30 x 20 field instead of the 12 x 8 one */
-    bool leagueField = false;
+    FieldSizes field = kTwelveByEightField;
 };
 
 std::ostream& operator<<(std::ostream& out, const FormationCase& c)
 {
-    return out << "unum " << c.unum << (c.leagueField ? " on the league's field" : "");
+    return out << "unum " << c.unum << " on " << c.field.length << " x " << c.field.width;
 }
 
 class FormationTest : public TwelveByEightBehaviorTest,
@@ -233,10 +233,7 @@ class FormationTest : public TwelveByEightBehaviorTest,
 TEST_P(FormationTest, PlacesByUniformNumber)
 {
     const auto& [c, side] = GetParam();
-    if (c.leagueField)
-    {
-        mField = FieldSizes();
-    }
+    mField = c.field;
     CreateAgent();
     Perception perception = InPlayMode("PlayOn", side, c.unum);
     Think(perception);
@@ -267,14 +264,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On the league's field the places grow with it, x by 30 / 12 and y by 20 / 8; the
 // kick-off taker (number 2 at the kick-off, the attack table's first three) stays
-// beside the ball on the centre spot.
+// beside the ball on the centre spot, and the keeper's place (-5.7: 0.3 m in front of
+// the goal line) keeps its 0.3 m from the goal line.
 INSTANTIATE_TEST_SUITE_P(
     LeagueField, FormationTest,
-    testing::Combine(testing::Values(FormationCase{1, {-1.35f, 1.3f}, {-14.25f, 0}, {-14.25f, 0}, true},
-                                     FormationCase{2, {-1.301f, 0}, {-5.25f, 0}, {-2.1f, 0}, true},
-                                     FormationCase{3, {-1.35f, -1.3f}, {-8.75f, 0.25f}, {-4.75f, 1.3f}, true},
-                                     FormationCase{4, {-14.25f, 0}, {0, 0}, {0, 0}, true},
-                                     FormationCase{5, {-11.25f, 0}, {0, 0}, {0, 0}, true}),
+    testing::Combine(testing::Values(FormationCase{1, {-1.35f, 1.3f}, {-14.7f, 0}, {-14.7f, 0}, FieldSizes()},
+                                     FormationCase{2, {-1.301f, 0}, {-5.25f, 0}, {-2.1f, 0}, FieldSizes()},
+                                     FormationCase{3, {-1.35f, -1.3f}, {-8.75f, 0.25f}, {-4.75f, 1.3f}, FieldSizes()},
+                                     FormationCase{4, {-14.7f, 0}, {0, 0}, {0, 0}, FieldSizes()},
+                                     FormationCase{5, {-11.25f, 0}, {0, 0}, {0, 0}, FieldSizes()}),
+                     testing::Values("left", "right")),
+    UnumAndSideName());
+
+// A field that grows more in length (24 / 12) than in width (10 / 8).
+INSTANTIATE_TEST_SUITE_P(
+    StretchedField, FormationTest,
+    testing::Combine(testing::Values(FormationCase{1, {-1.35f, 1.3f}, {-11.7f, 0}, {-11.7f, 0}, {24.0f, 10.0f}},
+                                     FormationCase{2, {-1.301f, 0}, {-4.2f, 0}, {-2.1f, 0}, {24.0f, 10.0f}},
+                                     FormationCase{3, {-1.35f, -1.3f}, {-7.0f, 0.125f}, {-3.8f, 1.3f}, {24.0f, 10.0f}},
+                                     FormationCase{4, {-11.7f, 0}, {0, 0}, {0, 0}, {24.0f, 10.0f}},
+                                     FormationCase{5, {-9.0f, 0}, {0, 0}, {0, 0}, {24.0f, 10.0f}}),
                      testing::Values("left", "right")),
     UnumAndSideName());
 

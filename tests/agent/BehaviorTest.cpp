@@ -326,6 +326,49 @@ TEST_F(BehaviorTest, WithoutChallengeVariableEveryCycleSaysThereIsNone)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), kUnknownChallenge);
 }
 
+TEST_F(BehaviorTest, KeeperLyingOutOfSightOfAShotGetsUpOnceTheShotHasLapsed)
+{
+    CreateAgent();
+    ThinkFirst();
+    // the keeper in front of its goal sees a shot roll at it at 10 m/s, and blocks
+    Perception perception = InPlayMode("PlayOn", "left", 1);
+    perception.position = salt::Vector3f(-14.5f, 0.0f, 0.38f);
+    for (const float x : {-12.4f, -12.6f, -12.8f})
+    {
+        perception.ball = salt::Vector3f(x, 0.3f, 0.04f);
+        Think(perception);
+    }
+    ASSERT_EQ(mBehavior->GetNextActionName(), BlockActionName);
+    Skill(WalkToActionName).Finish();
+    perception.ball = salt::Vector3f(-13.0f, 0.3f, 0.04f);
+    Think(perception);
+    ASSERT_EQ(mBehavior->GetCurrentActionName(), BlockActionName);
+
+    // it lies after its dive and sees the ball no more
+    perception.position.z() = 0.1f;
+    perception.tilt = 70.0f;
+    perception.ball.reset();
+    const auto lieFor = [&](int cycles) {
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            Think(perception);
+        }
+    };
+    // the dive ends soon after the shot: that shot may still come, and is blocked again
+    lieFor(10);
+    Skill(BlockActionName).Finish();
+    lieFor(2);
+    EXPECT_EQ(Skill(BlockActionName).starts, 2);
+    EXPECT_EQ(Skill(GetUpActionName).starts, 0);
+    // a second after the last sighting it is over: the dive ends into the get-up
+    lieFor(40);
+    Skill(BlockActionName).Finish();
+    lieFor(2);
+    EXPECT_EQ(Skill(BlockActionName).starts, 2);
+    EXPECT_EQ(Skill(GetUpActionName).starts, 1);
+    EXPECT_EQ(mBehavior->GetCurrentActionName(), GetUpActionName);
+}
+
 TEST(BehaviorLinkTest, WorldModelAndTacticAreRequired)
 {
     EXPECT_DEATH(

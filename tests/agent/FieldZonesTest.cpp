@@ -37,6 +37,7 @@ class FieldZonesTest : public DecisionTest, public testing::WithParamInterface<F
 protected:
     float Length() const { return GetParam().field.length; }
     float Width() const { return GetParam().field.width; }
+    float GoalWidth() const { return GetParam().field.goalWidth; }
 
     Scene OnField(int side = TI_LEFT) const
     {
@@ -64,9 +65,9 @@ TEST_P(FieldZonesTest, ZonesOfTheBallsPlaceAlongTheField)
     const auto attackZone = [](Tactic& tactic) { return tactic.IsBallInAttackZone(); };
     const auto pathClear = [](Tactic& tactic) { return tactic.IsPathClear(0.0f); };
     const Case cases[] = {
-        // the last quarter of the length, wide of the posts (metres: the goal keeps its size)
-        {"near the goal", TI_LEFT, 0.25f, 1.0f, 0.8f, wideNearGoal},
-        {"near the goal, right side", TI_RIGHT, -0.25f, -1.0f, -0.8f, wideNearGoal},
+        // the last quarter of the length, wide of the posts of every field's goal
+        {"near the goal", TI_LEFT, 0.25f, 1.0f, 1.1f, wideNearGoal},
+        {"near the goal, right side", TI_RIGHT, -0.25f, -1.0f, -1.1f, wideNearGoal},
         {"attack zone", TI_LEFT, 0.225f, 1.0f, 0.5f, attackZone},
         {"attack zone, right side", TI_RIGHT, -0.225f, -1.0f, 0.5f, attackZone},
         // deep in the opponents' half the opponent 1 m ahead in the lane does not count
@@ -86,6 +87,44 @@ TEST_P(FieldZonesTest, ZonesOfTheBallsPlaceAlongTheField)
             EXPECT_EQ(inside, c.zone(*mTactic)) << c.what << (inside ? ", inside" : ", outside");
         }
     }
+}
+
+TEST_P(FieldZonesTest, MeasuresAcrossTheGoalGrowWithIt)
+{
+    // Written for the 12 x 8 field's goal, 1.4 m wide: a ball near the goal more than
+    // 0.69 / 1.4 of the goal's width from its centre line is wide of the posts; the
+    // keeper blocks only while it stands within half the goal's width of that line;
+    // the kick aims a quarter of the goal's width beside it.
+    const float wide = 0.69f / 1.4f * GoalWidth();
+    const float reach = 0.5f * GoalWidth();
+    for (const bool beyond : {true, false})
+    {
+        SCOPED_TRACE(beyond ? "beyond" : "within");
+        Scene scene = OnField();
+        const float x = 0.3f * Length();
+        const float y = wide + (beyond ? 0.01f : -0.01f);
+        scene.ball = Ball(x, -y);
+        scene.me = Player(x, 3 - y);
+        Perceive(scene);
+        EXPECT_EQ(beyond, mTactic->IsBallWideNearGoal()) << "wide of the posts";
+
+        // a ball rolling at 10 m/s toward the middle of the own goal from 2 m out
+        scene = OnField();
+        scene.unum = 1;
+        const float goalLine = -Length() / 2;
+        scene.me = Player(goalLine + 0.5f, reach + (beyond ? kMargin : -kMargin));
+        scene.ballBefore = Ball(goalLine + 2.2f, 0);
+        scene.ball = Ball(goalLine + 2, 0);
+        Perceive(scene);
+        EXPECT_EQ(beyond, mTactic->GoalieDecision().first != BlockActionName) << "keeper beside its goal";
+    }
+
+    // no goalkeeper in view: the corner on the ball's side
+    Scene scene = OnField();
+    scene.ball = Ball(Length() / 2 - 3, 1);
+    scene.me = Player(Length() / 2 - 4, 1);
+    Perceive(scene);
+    EXPECT_NEAR(0.25f * GoalWidth(), mOpp->GetKickTarget().y(), 1e-4f) << "kick aim";
 }
 
 TEST_P(FieldZonesTest, GoalkeepersBoxHandsTheBallToTheNextPlayer)
@@ -213,17 +252,48 @@ TEST(FieldScaleTest, CarriesWrittenPlacesToTheField)
     const salt::Vector3f written(-6.1000004f, -1.301f, 0.043f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"12 x 8: exactly as written", FieldScale(12.0f, 8.0f), written},
+        {"12 x 8: exactly as written", FieldScale(12.0f, 8.0f, 1.4f), written},
         {"before the field is known", FieldScale(), written},
-        {"30 x 20", FieldScale(30.0f, 20.0f), {-6.1000004f * 2.5f, -1.301f * 2.5f, 0.043f}},
-        {"24 x 10", FieldScale(24.0f, 10.0f), {-6.1000004f * 2.0f, -1.301f * 1.25f, 0.043f}},
-        {"sizes not read (-1): as written", FieldScale(-1.0f, -1.0f), written},
-        {"one size missing", FieldScale(30.0f, nan), {-6.1000004f * 2.5f, -1.301f, 0.043f}},
+        {"30 x 20", FieldScale(30.0f, 20.0f, 2.1f), {-6.1000004f * 2.5f, -1.301f * 2.5f, 0.043f}},
+        {"24 x 10", FieldScale(24.0f, 10.0f, 2.1f), {-6.1000004f * 2.0f, -1.301f * 1.25f, 0.043f}},
+        {"sizes not read (-1): as written", FieldScale(-1.0f, -1.0f, -1.0f), written},
+        {"one size missing", FieldScale(30.0f, nan, 2.1f), {-6.1000004f * 2.5f, -1.301f, 0.043f}},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.expected, c.scale.Place(written)) << c.what;
     }
+}
+
+TEST(FieldScaleTest, KeepsTheMetresFromTheGoalLinesAndGrowsWithTheGoal)
+{
+    struct Case
+    {
+        const char* what;
+        FieldScale scale;
+        /** where -5.7 and 5.8 (0.3 and 0.2 m in front of the goal lines) land */
+        float nearOwnGoal;
+        float nearTheirGoal;
+        /** where 0.69 m across the goal lands */
+        float acrossGoal;
+    };
+    const Case cases[] = {
+        {"12 x 8: exactly as written", FieldScale(12.0f, 8.0f, 1.4f), -5.7f, 5.8f, 0.69f},
+        {"before the field is known", FieldScale(), -5.7f, 5.8f, 0.69f},
+        {"30 x 20", FieldScale(30.0f, 20.0f, 2.1f), -14.7f, 14.8f, 1.035f},
+        {"24 x 10", FieldScale(24.0f, 10.0f, 2.1f), -11.7f, 11.8f, 1.035f},
+        {"sizes not read (-1): as written", FieldScale(-1.0f, -1.0f, -1.0f), -5.7f, 5.8f, 0.69f},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FLOAT_EQ(c.nearOwnGoal, c.scale.ByGoalLine(-5.7f)) << c.what;
+        EXPECT_FLOAT_EQ(c.nearTheirGoal, c.scale.ByGoalLine(5.8f)) << c.what;
+        EXPECT_FLOAT_EQ(c.acrossGoal, c.scale.ByGoal(0.69f)) << c.what;
+    }
+    // on the written field the numbers stay exactly as written
+    const FieldScale written(12.0f, 8.0f, 1.4f);
+    EXPECT_EQ(-5.7f, written.ByGoalLine(-5.7f));
+    EXPECT_EQ(0.69f, written.ByGoal(0.69f));
 }
 
 // The third field grows more in length than in width, so that a line carried along

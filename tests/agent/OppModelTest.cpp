@@ -136,17 +136,19 @@ TEST_F(OppModelTest, KickTargetByDistanceAndGoalkeeper)
         std::vector<salt::Vector3f> opponents;
         salt::Vector2f target;
     };
+    // the corners and the goalkeeper's centre band are those of the written goal, 1.4 m
+    // wide, carried to the league's: 0.35 and 0.3 m become 0.525 and 0.45 m
     const Case cases[] = {
         {"far: level with the ball", TI_LEFT, Ball(6.99f, 1.5f), {Player(14, 0.1f)}, {15, 1.5f}},
-        {"just within 8 m", TI_LEFT, Ball(7.01f, 0), {Player(14, 0.5f)}, {15, -0.35f}},
-        {"goalie centred, ball at +0.02", TI_LEFT, Ball(12, 0.02f), {Player(14, 0.1f)}, {15, 0.35f}},
-        {"goalie centred, ball at -0.05", TI_LEFT, Ball(12, -0.05f), {Player(14, 0.1f)}, {15, -0.35f}},
-        {"goalie at -0.4", TI_LEFT, Ball(12, -2), {Player(14, -0.4f)}, {15, 0.35f}},
-        {"goalie at +0.5", TI_LEFT, Ball(12, 2), {Player(14, 0.5f)}, {15, -0.35f}},
+        {"just within 8 m", TI_LEFT, Ball(7.01f, 0), {Player(14, 0.6f)}, {15, -0.525f}},
+        {"goalie centred, ball at +0.02", TI_LEFT, Ball(12, 0.02f), {Player(14, 0.1f)}, {15, 0.525f}},
+        {"goalie centred, ball at -0.05", TI_LEFT, Ball(12, -0.05f), {Player(14, 0.1f)}, {15, -0.525f}},
+        {"goalie at -0.5", TI_LEFT, Ball(12, -2), {Player(14, -0.5f)}, {15, 0.525f}},
+        {"goalie at +0.6", TI_LEFT, Ball(12, 2), {Player(14, 0.6f)}, {15, -0.525f}},
         // no opponent seen: aim at the corner on the ball's side
-        {"no goalie, ball low", TI_LEFT, Ball(12, -1), {}, {15, -0.35f}},
-        {"no goalie, ball high", TI_LEFT, Ball(12, 1), {}, {15, 0.35f}},
-        {"right side", TI_RIGHT, Ball(-12, 0.02f), {Player(-14.5f, 0.6f)}, {-15, -0.35f}},
+        {"no goalie, ball low", TI_LEFT, Ball(12, -1), {}, {15, -0.525f}},
+        {"no goalie, ball high", TI_LEFT, Ball(12, 1), {}, {15, 0.525f}},
+        {"right side", TI_RIGHT, Ball(-12, 0.02f), {Player(-14.5f, 0.6f)}, {-15, -0.525f}},
         {"right side far", TI_RIGHT, Ball(0, -3), {}, {-15, -3}},
     };
     for (const Case& c : cases)

@@ -250,7 +250,7 @@ TEST_F(TacticTest, GoalkeeperBlocksOnlyAFreeBallThatEntersTheGoal)
         {"opponent at the ball", TI_LEFT, Player(-14.5f, 0.2f), Ball(-12.8f, -0.3f), Ball(-13, -0.3f),
          {Player(-12.75f, -0.3f)}, none},
         {"wide of the posts", TI_LEFT, Player(-14.5f, 0.2f), Ball(-12.8f, -1.2f), Ball(-13, -1.2f), {}, none},
-        {"goalkeeper off its line", TI_LEFT, Player(-14.5f, 0.75f), Ball(-12.8f, -0.3f), Ball(-13, -0.3f), {},
+        {"goalkeeper beside its goal", TI_LEFT, Player(-14.5f, 1.1f), Ball(-12.8f, -0.3f), Ball(-13, -0.3f), {},
          none},
         {"ball at rest", TI_LEFT, Player(-14.5f, 0.2f), Ball(-13, -0.3f), Ball(-13, -0.3f), {}, none},
         {"rolling away", TI_LEFT, Player(-14.5f, 0.2f), Ball(-13, -0.3f), Ball(-12.8f, -0.3f), {}, none},
@@ -324,8 +324,9 @@ TEST_F(TacticTest, GoalkeeperPlaysTheBallWhenNearestAndGuardsOtherwise)
 
 TEST_F(TacticTest, KickWhenLinedUpOtherwiseWalkBehindTheBall)
 {
-    // ball 3 m before the goal at y -0.35: the aim (15, -0.35) lies straight ahead (0 degrees)
-    const salt::Vector2f ball(12, -0.35f);
+    // ball 3 m before the goal at y -0.525: the aim (15, -0.525), a quarter of the goal's
+    // width beside its centre line, lies straight ahead (0 degrees)
+    const salt::Vector2f ball(12, -0.525f);
     const float turn = TurnFor(0.055f);
     const salt::Vector2f upper = Polar(ball, 0.2f, 180 - turn);
     struct Case
@@ -372,22 +373,22 @@ TEST_F(TacticTest, KickKeepsItsAimUntilItKicks)
     Scene scene;
     scene.heading = 30.0f;
     scene.me = Player(11.5f, 0);
-    scene.ball = Ball(12, -0.35f);
+    scene.ball = Ball(12, -0.525f);
     Perceive(scene);
-    // aim (15, -0.35): straight along +x
+    // aim (15, -0.525): straight along +x
     EXPECT_NEAR(0.0f, std::any_cast<WalkToParam>(mTactic->KickDecision().second).heading, 0.05f);
 
-    // the ball moves above the centre line, where a new aim would be (15, 0.35)
-    scene.ball = Ball(12, 0.35f);
+    // the ball moves above the centre line, where a new aim would be (15, 0.525)
+    scene.ball = Ball(12, 0.525f);
     PerceiveAgain(scene);
-    const float kept = std::atan2(-0.7f, 3.0f) * 180.0f / kPi;
+    const float kept = std::atan2(-1.05f, 3.0f) * 180.0f / kPi;
     EXPECT_NEAR(kept, std::any_cast<WalkToParam>(mTactic->KickDecision().second).heading, 0.05f);
 
     // lined up with the kept aim: the kick clears it
     scene.heading = kept;
     scene.me = Player(0, 0);
     const salt::Vector3f offset = BallBy(scene, 0.13f, 0.055f) - BallBy(scene, 0, 0);
-    scene.me = Player(12 - offset.x(), 0.35f - offset.y());
+    scene.me = Player(12 - offset.x(), 0.525f - offset.y());
     PerceiveAgain(scene);
     EXPECT_EQ("kick 1", Describe(mTactic->KickDecision()));
 

@@ -104,11 +104,11 @@ void PrintTo(const PlayModeCase& row, std::ostream* out)
 /** The goalkeepers at their formation places, field frame. */
 Robot LeftKeeper(Does does)
 {
-    return {kLeft, 1, does, -14.25f, 0.0f};
+    return {kLeft, 1, does, -14.7f, 0.0f};
 }
 Robot RightKeeper(Does does)
 {
-    return {kRight, 1, does, 14.25f, 0.0f};
+    return {kRight, 1, does, 14.7f, 0.0f};
 }
 
 /** The play mode and simulated time of the newest cycle that the log holds in full. */

@@ -42,10 +42,10 @@ struct FormationPoint
 };
 using Formation = std::vector<FormationPoint>;
 /** The kick-off formation in the team frame on the league's field; number 3 stands at either side. */
-const Formation kKickOffFormation = {{1, -14.25f, 0.0f}, {2, -2.1f, 0.0f}, {3, -4.75f, 1.3f, true}};
+const Formation kKickOffFormation = {{1, -14.7f, 0.0f}, {2, -2.1f, 0.0f}, {3, -4.75f, 1.3f, true}};
 /** The three-player build's formations in attack mode, team frame. */
 const Formation kThreePlayerKickOffAttack = {{1, -1.35f, 1.3f}, {2, -1.301f, 0.0f}, {3, -1.35f, -1.3f}};
-const Formation kThreePlayerGoalAttack = {{1, -14.5f, 0.0f}, {2, -4.75f, 0.0f}, {3, -8.75f, 0.0f}};
+const Formation kThreePlayerGoalAttack = {{1, -14.8f, 0.0f}, {2, -4.75f, 0.0f}, {3, -8.75f, 0.0f}};
 
 class TeamGameTest : public GameTest
 {

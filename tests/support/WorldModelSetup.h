@@ -22,10 +22,10 @@ struct FieldSizes
     float penaltyWidth = 3.9f;
 };
 
-/** A field 12 m long and 8 m wide with the league's goal: the field that the
- *  formation places, the goal-kick places and the field zones are written for, so
- *  that on it every one of them keeps its written number. */
-constexpr FieldSizes kTwelveByEightField{12.0f, 8.0f};
+/** A field 12 m long and 8 m wide with its goal 1.4 m wide: the field that the
+ *  formation places, the goal-kick places, the field zones and the measures across
+ *  the goal are written for, so that on it every one of them keeps its written number. */
+constexpr FieldSizes kTwelveByEightField{12.0f, 8.0f, 1.4f};
 
 /** Registers the parser and world-model classes where nothing has yet, as start-up
  *  and the plugin registry do, and installs a world model at agent 1's path. */

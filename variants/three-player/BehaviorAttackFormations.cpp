@@ -6,10 +6,12 @@
 
 namespace
 {
-constexpr FormationPlace kGoalFormationAttack[] = {{1, -5.8f, 0.0f}, {2, -1.9f, 0.0f}, {3, -3.5f, 0.0f}};
+constexpr FormationPlace kGoalFormationAttack[] = {
+    {1, -5.8f, 0.0f, FormationPlace::Tie::GoalLine}, {2, -1.9f, 0.0f}, {3, -3.5f, 0.0f}};
 /** Number 2 takes the kick-off between 1 and 3. */
-constexpr FormationPlace kKickOffFormationAttack[] = {
-    {1, -1.35f, 1.3f, true}, {2, -1.301f, 0.0f, true}, {3, -1.35f, -1.3f, true}};
+constexpr FormationPlace kKickOffFormationAttack[] = {{1, -1.35f, 1.3f, FormationPlace::Tie::CentreSpot},
+                                                      {2, -1.301f, 0.0f, FormationPlace::Tie::CentreSpot},
+                                                      {3, -1.35f, -1.3f, FormationPlace::Tie::CentreSpot}};
 } // namespace
 
 void Behavior::GoalFormationAttack()

@@ -211,3 +211,34 @@ TEST_F(WorldModelBallTest, OnlyTheGoalkeeperLooksForTheBreakGoalPoint)
     EXPECT_FALSE(mWM->GetBallPath().empty());
     EXPECT_EQ(salt::Vector3f(), mWM->GetBreakGoalPoint());
 }
+
+TEST_F(WorldModelBallTest, MotionOfABallNotSeenForASecondLapses)
+{
+    // the goalkeeper sees a shot at its goal, then the ball is out of its view
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 1) (team left))");
+    RollBall(salt::Vector3f(-0.1f, 0, 0.1f), salt::Vector3f(-0.3f, 0, 0.1f));
+    const salt::Vector3f velocity = mWM->GetBallVel();
+    const salt::Vector3f entry = mWM->GetBreakGoalPoint();
+    ASSERT_LT(velocity.x(), -0.5f);
+    ASSERT_NE(kNoBreak, entry);
+    const std::size_t pathSize = mWM->GetBallPath().size();
+
+    // for 49 cycles after the sighting the shot may still come
+    for (int cycle = 1; cycle < 50; ++cycle)
+    {
+        UpdateAtNextCycle("");
+    }
+    EXPECT_EQ(velocity, mWM->GetBallVel());
+    EXPECT_EQ(entry, mWM->GetBreakGoalPoint());
+    // in the 50th it has lapsed; where the ball was seen and its predicted path stay
+    UpdateAtNextCycle("");
+    EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
+    EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
+    EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(-0.3f, 0, 0.1f), 1e-5));
+    EXPECT_EQ(pathSize, mWM->GetBallPath().size());
+
+    // the next sighting measures the motion afresh, over the time since the last one
+    SeeBallAt(salt::Vector3f(-0.4f, 0, 0.1f));
+    EXPECT_NEAR(-0.1f / (0.02f * 51), mWM->GetBallVel().x(), 1e-3);
+}

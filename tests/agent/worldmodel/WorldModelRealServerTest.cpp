@@ -235,8 +235,11 @@ TEST_P(WorldModelRealServerTest, LandmarksInViewPlaceTheRobotWhereItWasBeamed)
 
 TEST_P(WorldModelRealServerTest, BallVelocityComesFromSightingsAndHolds)
 {
+    // a ball unseen for this many messages has no velocity any more
+    constexpr int kLapse = 50;
     salt::Vector3f velocity;
     bool path = false;
+    int unseen = 0;
     for (std::size_t i = 0; i < mMessages.size(); ++i)
     {
         SCOPED_TRACE(testing::Message() << "message " << i);
@@ -244,6 +247,7 @@ TEST_P(WorldModelRealServerTest, BallVelocityComesFromSightingsAndHolds)
         EXPECT_TRUE(IsFinite(mWM->GetBallVel()));
         if (mWM->GetVisionSense(VO_BALL).IsSeen())
         {
+            unseen = 0;
             velocity = mWM->GetBallVel();
             path = !mWM->GetBallPath().empty();
             // a kicked ball in the recording rolls a few metres per second at most
@@ -251,8 +255,9 @@ TEST_P(WorldModelRealServerTest, BallVelocityComesFromSightingsAndHolds)
         }
         else
         {
-            // between sightings nothing is known that would change them
-            EXPECT_EQ(velocity, mWM->GetBallVel());
+            // between sightings nothing is known that would change them, until they lapse
+            ++unseen;
+            EXPECT_EQ(unseen < kLapse ? velocity : salt::Vector3f(), mWM->GetBallVel());
             EXPECT_EQ(path, !mWM->GetBallPath().empty());
         }
     }

@@ -165,11 +165,12 @@ struct AttackPlaces
     int unum;
     salt::Vector2f goal;
     salt::Vector2f kickOff;
+    FieldSizes field = kTwelveByEightField;
 };
 
 std::ostream& operator<<(std::ostream& out, const AttackPlaces& c)
 {
-    return out << "unum " << c.unum;
+    return out << "unum " << c.unum << " on " << c.field.length << " x " << c.field.width;
 }
 
 class ThreePlayerFormationTest : public TwelveByEightBehaviorTest,
@@ -180,6 +181,7 @@ class ThreePlayerFormationTest : public TwelveByEightBehaviorTest,
 TEST_P(ThreePlayerFormationTest, AttackPlacesByUniformNumber)
 {
     const auto& [c, side] = GetParam();
+    mField = c.field;
     CreateAgent();
     Perception perception = InPlayMode("PlayOn", side, c.unum);
     Think(perception);
@@ -196,3 +198,15 @@ INSTANTIATE_TEST_SUITE_P(Places, ThreePlayerFormationTest,
                                                           AttackPlaces{5, {0, 0}, {0, 0}}),
                                           testing::Values(std::string("left"), std::string("right"))),
                          UnumAndSideName());
+
+// On larger fields the keeper's goal place (-5.8: 0.2 m in front of the goal line) keeps
+// its 0.2 m from the goal line, the others grow with the field, and the kick-off places
+// beside the ball on the centre spot stay.
+INSTANTIATE_TEST_SUITE_P(
+    LargerFields, ThreePlayerFormationTest,
+    testing::Combine(testing::Values(AttackPlaces{1, {-14.8f, 0}, {-1.35f, 1.3f}, FieldSizes()},
+                                     AttackPlaces{2, {-4.75f, 0}, {-1.301f, 0}, FieldSizes()},
+                                     AttackPlaces{3, {-8.75f, 0}, {-1.35f, -1.3f}, FieldSizes()},
+                                     AttackPlaces{1, {-11.8f, 0}, {-1.35f, 1.3f}, {24.0f, 10.0f}},
+                                     AttackPlaces{3, {-7.0f, 0}, {-1.35f, -1.3f}, {24.0f, 10.0f}}),
+                     testing::Values(std::string("left"), std::string("right"))));
