@@ -274,7 +274,7 @@ def figures(log_file):
     else:
         out.append("kick-off to first touch: no touch after a kick-off")
     if summary:
-        out.append("robot                      falls  per-min  lying(s) walked(m) touch-cycles  far-ball mean dist to formation (m)")
+        out.append("robot                      falls  per-min  lying(s) walked(m)      touches  far-ball mean dist to formation (m)")
         for robot in summary["robots"]:
             minutes = robot["cycles"] * STEP / 60.0
             key = (robot["side"], robot["unum"], robot["team"])

@@ -3,6 +3,7 @@
 #include "oxygen/Body.h"
 #include "oxygen/Collider.h"
 #include "oxygen/OdeConvert.h"
+#include "oxygen/PhysicsError.h"
 #include "oxygen/RubySceneImporter.h"
 #include "oxygen/SimulationServer.h"
 #include "zeitgeist/Core.h"
@@ -30,7 +31,10 @@ constexpr dReal kMinBounceVelocity = 0.1;
 void InitODE()
 {
     static std::once_flag once;
-    std::call_once(once, [] { dInitODE2(0); });
+    std::call_once(once, [] {
+        dInitODE2(0);
+        PhysicsError::InstallHandlers();
+    });
 }
 
 zeitgeist::ScriptValue importScene(zeitgeist::Object* obj, const zeitgeist::ParameterList& in)

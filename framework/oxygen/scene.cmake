@@ -12,6 +12,7 @@ add_library(oxygen_scene
   ${CMAKE_CURRENT_SOURCE_DIR}/HingeJoint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/IslandBudget.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/Joint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/PhysicsError.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/PlaneCollider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/RsgParser.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/RubySceneImporter.cpp

@@ -40,6 +40,7 @@ bool Connection::Receive(std::vector<std::string>& messages)
         if (received <= 0)
         {
             open = received < 0 && WouldBlock();
+            mClosed = !open;
             break;
         }
         mReader.Append(chunk, static_cast<std::size_t>(received));
@@ -66,7 +67,8 @@ bool Connection::Flush()
         const ssize_t sent = send(mDescriptor, mBacklog.data(), mBacklog.size(), MSG_NOSIGNAL);
         if (sent < 0)
         {
-            return WouldBlock();
+            mClosed = !WouldBlock();
+            return !mClosed;
         }
         mBacklog.erase(0, static_cast<std::size_t>(sent));
     }

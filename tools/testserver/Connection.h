@@ -38,12 +38,16 @@ public:
     /** Sends more of the backlog; false when the connection failed. */
     bool Flush();
     bool HasBacklog() const { return !mBacklog.empty(); }
+    /** The peer has closed the connection or it failed, as a read or a send found:
+     *  a failed Send is then no peer that stopped reading. */
+    bool IsClosed() const { return mClosed; }
     int GetSkippedMessages() const { return mReader.GetSkipped(); }
 
 private:
     int mDescriptor;
     FrameReader mReader{kMaxPayload};
     std::string mBacklog;
+    bool mClosed = false;
 };
 
 } // namespace testserver

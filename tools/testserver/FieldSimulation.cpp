@@ -252,8 +252,27 @@ void FieldSimulation::MoveRobot(int id, const salt::Vector3f& torso)
     {
         return;
     }
-    const salt::Vector3f shift = torso - robot->torso;
-    for (const auto& body : GetBodies(id))
+    const auto bodies = GetBodies(id);
+    // the robot's extent around its torso: every body's centre stays inside the
+    // walls, as the ball's does, for a robot beyond them breaks its physics
+    salt::Vector3f below;
+    salt::Vector3f above;
+    for (const auto& body : bodies)
+    {
+        const salt::Vector3f offset = body->GetPosition() - robot->torso;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            below[axis] = std::max(below[axis], -offset[axis]);
+            above[axis] = std::max(above[axis], offset[axis]);
+        }
+    }
+    salt::Vector3f shift;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        shift[axis] = std::clamp(torso[axis], mInside.low[axis] + below[axis], mInside.high[axis] - above[axis]) -
+                      robot->torso[axis];
+    }
+    for (const auto& body : bodies)
     {
         body->SetPosition(body->GetPosition() + shift);
         body->SetVelocity(salt::Vector3f());

@@ -81,7 +81,8 @@ public:
 
     std::optional<Robot> GetRobot(int id) const;
     /** Moves the robot rigidly, as the referee does, so that its torso lands at torso;
-     *  every part keeps its pose relative to the torso and comes to rest. */
+     *  every part keeps its pose relative to the torso and comes to rest. A place
+     *  that would put a part outside the walls is taken as the nearest one inside. */
     void MoveRobot(int id, const salt::Vector3f& torso);
 
     /** Why the physics of robot id has failed: a body with a non-finite state,

@@ -32,7 +32,8 @@ void GameSummary::Add(const CycleRecord& cycle)
             totals.falls += totals.fallen ? 0 : 1;
         }
         totals.fallen = robot.fallen;
-        totals.touches += robot.touchedBall ? 1 : 0;
+        totals.touches += robot.touchedBall && !totals.touching ? 1 : 0;
+        totals.touching = robot.touchedBall;
         totals.beams += robot.beamed ? 1 : 0;
         totals.selfCollisionCycles += robot.selfCollisions.empty() ? 0 : 1;
         totals.fouls += static_cast<int>(std::count_if(robot.selfCollisions.begin(), robot.selfCollisions.end(),

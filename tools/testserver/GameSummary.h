@@ -28,6 +28,7 @@ public:
         int falls = 0;
         float timeLying = 0.0f;
         float distance = 0.0f;
+        /** Touches of the ball: each run of cycles in contact with it is one. */
         int touches = 0;
         /** Cycles in which a beam command of its agent was carried out. */
         int beams = 0;
@@ -37,6 +38,7 @@ public:
         int selfCollisionCycles = 0;
         int fouls = 0;
         bool fallen = false;
+        bool touching = false;
         salt::Vector3f lastTorso;
     };
 

@@ -106,6 +106,11 @@ void Referee::SetPlayMode(oxygen::EPlayMode mode)
     mKickOffTaker.reset();
 }
 
+bool Referee::AwaitsKickOff() const
+{
+    return mKickOffDelay >= 0.0f && mField.GetGameState().GetPlayMode() == oxygen::PM_BEFORE_KICK_OFF;
+}
+
 void Referee::KickOff(ETeamIndex side)
 {
     mField.PlaceBall(salt::Vector3f(0.0f, 0.0f, kBallRadius));
@@ -131,10 +136,13 @@ void Referee::Update(const std::vector<int>& robots, const std::vector<int>& tou
 {
     mCalls.clear();
     oxygen::GameStateAspect& gameState = mField.GetGameState();
-    if (!mFirstEntry && gameState.GetTeamSize(TI_LEFT) + gameState.GetTeamSize(TI_RIGHT) > 0)
+    // each agent that joins gives the agents started with it the whole delay to join too
+    const int entered = gameState.GetTeamSize(TI_LEFT) + gameState.GetTeamSize(TI_RIGHT);
+    if (entered > mEntered)
     {
-        mFirstEntry = mField.GetTime();
+        mLastEntry = mField.GetTime();
     }
+    mEntered = entered;
     const std::vector<Player> touches = FindPlayers(touchers);
     if (!touches.empty())
     {
@@ -212,8 +220,8 @@ void Referee::ClearTheWay(const std::vector<Player>& players)
 void Referee::HoldBeforeKickOff()
 {
     mField.PlaceBall(salt::Vector3f(0.0f, 0.0f, kBallRadius));
-    if (mKickOffDelay >= 0.0f && mFirstEntry &&
-        mField.GetTime() - std::max(*mFirstEntry, mModeStart) >= mKickOffDelay)
+    if (mKickOffDelay >= 0.0f && mLastEntry &&
+        mField.GetTime() - std::max(*mLastEntry, mModeStart) >= mKickOffDelay)
     {
         KickOff(mNextKickOff);
     }

@@ -39,7 +39,7 @@ public:
      *  2.1 m from the centre is inside the 2 m circle, as on the league's server. */
     static constexpr float kAgentRadius = 0.4f;
 
-    /** kickOffDelay: simulated seconds from the first accepted init (or the start
+    /** kickOffDelay: simulated seconds from the last accepted init (or the start
      *  of the second half) to the automatic kick-off; negative: only on command. */
     Referee(FieldSimulation& field, float kickOffDelay);
 
@@ -50,6 +50,8 @@ public:
     const std::vector<RefereeCall>& GetCalls() const { return mCalls; }
 
     void SetPlayMode(oxygen::EPlayMode mode);
+    /** Before a kick-off that comes by itself after the delay. */
+    bool AwaitsKickOff() const;
     /** Ball to the centre and that side's kick-off. */
     void KickOff(oxygen::ETeamIndex side);
 
@@ -100,7 +102,9 @@ private:
     FieldSimulation& mField;
     float mKickOffDelay;
     float mModeStart = 0.0f;
-    std::optional<float> mFirstEntry;
+    /** When the last agent joined, and how many had by then. */
+    std::optional<float> mLastEntry;
+    int mEntered = 0;
     oxygen::ETeamIndex mLastTouch = oxygen::TI_NONE;
     oxygen::ETeamIndex mNextKickOff = oxygen::TI_LEFT;
     bool mSecondHalf = false;

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "FieldSimulation.h"
+#include "oxygen/PhysicsError.h"
 #include "oxygen/SensorFormat.h"
 
 #include <algorithm>
@@ -50,11 +51,31 @@ oxygen::ETeamIndex SideOfWord(const std::string& word)
     return word == "Left" ? oxygen::TI_LEFT : (word == "Right" ? oxygen::TI_RIGHT : oxygen::TI_NONE);
 }
 
+/** The three finite numbers after key into v; false, v untouched, when key is
+ *  missing or is not followed by them. */
 bool ReadVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
 {
     oxygen::Predicate::Iterator iter;
-    return command.FindParameter(iter, key) && oxygen::Predicate::AdvanceValue(iter, v.x()) &&
-           oxygen::Predicate::AdvanceValue(iter, v.y()) && oxygen::Predicate::AdvanceValue(iter, v.z());
+    salt::Vector3f read;
+    if (!command.FindParameter(iter, key) || !oxygen::Predicate::AdvanceValue(iter, read.x()) ||
+        !oxygen::Predicate::AdvanceValue(iter, read.y()) || !oxygen::Predicate::AdvanceValue(iter, read.z()))
+    {
+        return false;
+    }
+    v = read;
+    return true;
+}
+
+/** As ReadVector, but a key that is missing leaves v as it is and is no fault. */
+bool ReadOptionalVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
+{
+    oxygen::Predicate::Iterator iter;
+    return !command.FindParameter(iter, key) || ReadVector(command, key, v);
+}
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 } // namespace
 
@@ -79,11 +100,28 @@ bool TestServer::Start(std::string& error)
     return mOptions.logFile.empty() || mLog.Open(mOptions.logFile, error);
 }
 
-void TestServer::Run()
+bool TestServer::Run()
 {
     std::cout << "zarvon3d-testserver: agents on 127.0.0.1:" << GetAgentPort() << ", team " << mOptions.opponentTeam
               << " on port " << GetOpponentPort() << ", control on port " << GetControlPort() << ", "
               << (mOptions.realTime ? "real-time" : "fast") << " pacing" << std::endl;
+    bool failed = false;
+    try
+    {
+        RunCycles();
+    }
+    catch (const oxygen::PhysicsError& error)
+    {
+        // the game ends with what was played so far, and says why
+        std::cout << "the physics failed (" << error.what() << "): stopped" << std::endl;
+        failed = true;
+    }
+    Finish();
+    return !failed;
+}
+
+void TestServer::RunCycles()
+{
     auto tick = Clock::now();
     while (gStopRequested == 0 && !mKilled && !DurationPassed())
     {
@@ -95,10 +133,14 @@ void TestServer::Run()
         if (waitForAgents)
         {
             Serve(Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs), true);
-            tick = Clock::now();
-            continue;
+            // the kick-off's delay runs no faster than the clock, time for agents started later to join
+            if (!mReferee.AwaitsKickOff())
+            {
+                tick = Clock::now();
+                continue;
+            }
         }
-        // real time, or nobody to wait for: one cycle per 20 ms of the clock
+        // real time, nobody to wait for, or the kick-off to come: at most one cycle per 20 ms of the clock
         tick += kCycle;
         if (Clock::now() - tick > kMaxLag)
         {
@@ -106,12 +148,11 @@ void TestServer::Run()
         }
         Serve(tick, false);
     }
-    Finish();
 }
 
 void TestServer::RunCycle()
 {
-    DropIdleAgents();
+    DropIdlePeers();
     for (auto& [id, agent] : mAgents)
     {
         agent.beamed = false;
@@ -152,14 +193,18 @@ void TestServer::RunCycle()
         agent.answered = false;
         if (!agent.perceived)
         {
-            std::cout << "agent " << id << " does not take its messages: dropped" << std::endl;
+            // a peer that closed its end has left, as when a read finds it closed
+            if (!agent.link->IsClosed())
+            {
+                std::cout << "agent " << id << " does not take its messages: dropped" << std::endl;
+            }
             mDropped.push_back(id);
         }
     }
     DropListed();
 }
 
-void TestServer::DropIdleAgents()
+void TestServer::DropIdlePeers()
 {
     const auto now = Clock::now();
     for (const auto& [id, agent] : mAgents)
@@ -172,6 +217,19 @@ void TestServer::DropIdleAgents()
         }
     }
     DropListed();
+    for (auto control = mControls.begin(); control != mControls.end();)
+    {
+        if (now - control->second.heard > kControlSilence)
+        {
+            std::cout << "a control connection was silent for " << kControlSilence.count() << " s: dropped"
+                      << std::endl;
+            control = mControls.erase(control);
+        }
+        else
+        {
+            ++control;
+        }
+    }
 }
 
 bool TestServer::RefuseInit(int id, const oxygen::PredicateList& commands)
@@ -345,11 +403,9 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
         {
             return;
         }
+        // a server behind the clock still reads once: else a slow one read nothing
+        // for many cycles, and then realised every answer that had piled up at once
         const int timeout = MillisecondsUntil(deadline);
-        if (timeout == 0)
-        {
-            break;
-        }
         fds.clear();
         owners.clear();
         for (const auto* listener : {&mAgentListener, &mOpponentListener, &mControlListener})
@@ -362,12 +418,16 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
             fds.push_back({agent.link->GetDescriptor(), events, 0});
             owners.push_back(id);
         }
-        for (const auto& [descriptor, control] : mControls)
+        for (const auto& entry : mControls)
         {
-            fds.push_back({descriptor, POLLIN, 0});
+            fds.push_back({entry.first, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), timeout) <= 0)
         {
+            if (timeout == 0)
+            {
+                break;
+            }
             continue;
         }
         if (fds[0].revents != 0)
@@ -404,22 +464,16 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
         for (; slot < fds.size(); ++slot)
         {
             auto found = mControls.find(fds[slot].fd);
-            std::vector<std::string> messages;
-            if (fds[slot].revents == 0 || found == mControls.end())
-            {
-                continue;
-            }
-            const bool open = found->second->Receive(messages);
-            for (const std::string& message : messages)
-            {
-                HandleControlMessage(message);
-            }
-            if (!open)
+            if (fds[slot].revents != 0 && found != mControls.end() && !ReadControl(found->second))
             {
                 mControls.erase(found);
             }
         }
         DropListed();
+        if (timeout == 0)
+        {
+            break;
+        }
     }
     if (untilAnswered)
     {
@@ -446,7 +500,7 @@ void TestServer::Accept(const Listener& listener, bool secondTeam, bool control)
         }
         if (control)
         {
-            mControls[descriptor] = std::make_unique<Connection>(descriptor);
+            mControls[descriptor] = Control{std::make_unique<Connection>(descriptor), Clock::now()};
             continue;
         }
         Agent& agent = mAgents[++mLastId];
@@ -483,7 +537,7 @@ void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& tex
     agent.answered = true;
     agent.late = false;
     const auto commands = mField.Parse(text);
-    if (commands->IsEmpty() && text.find_first_not_of(" \t\r\n") != std::string::npos && !agent.reportedMalformed)
+    if (commands->IsEmpty() && !IsBlank(text) && !agent.reportedMalformed)
     {
         // once per agent: a broken agent would otherwise fill the console
         agent.reportedMalformed = true;
@@ -547,9 +601,36 @@ oxygen::Predicate TestServer::TakeForSecondTeam(const oxygen::Predicate& init) c
     return renamed;
 }
 
-void TestServer::HandleControlMessage(const std::string& text)
+bool TestServer::ReadControl(Control& control)
+{
+    std::vector<std::string> messages;
+    const int skippedBefore = control.link->GetSkippedMessages();
+    const bool open = control.link->Receive(messages);
+    control.heard = messages.empty() ? control.heard : Clock::now();
+    for (const std::string& message : messages)
+    {
+        if (!HandleControlMessage(message))
+        {
+            std::cout << "a control connection sent a malformed message: dropped" << std::endl;
+            return false;
+        }
+    }
+    if (control.link->GetSkippedMessages() != skippedBefore)
+    {
+        std::cout << "a control connection sent a message longer than " << Connection::kMaxPayload
+                  << " bytes: dropped" << std::endl;
+        return false;
+    }
+    return open;
+}
+
+bool TestServer::HandleControlMessage(const std::string& text)
 {
     const auto commands = mField.Parse(text);
+    if (commands->IsEmpty())
+    {
+        return IsBlank(text);
+    }
     for (const oxygen::Predicate& command : *commands)
     {
         std::string word;
@@ -565,11 +646,7 @@ void TestServer::HandleControlMessage(const std::string& text)
         }
         else if (command.GetName() == "ball")
         {
-            salt::Vector3f pos = mField.GetBallPos();
-            salt::Vector3f vel;
-            ReadVector(command, "pos", pos);
-            ReadVector(command, "vel", vel);
-            mField.PlaceBall(pos, vel);
+            MoveBall(command);
         }
         else if (command.GetName() == "agent")
         {
@@ -579,6 +656,18 @@ void TestServer::HandleControlMessage(const std::string& text)
         {
             mKilled = true;
         }
+    }
+    return true;
+}
+
+void TestServer::MoveBall(const oxygen::Predicate& command)
+{
+    // all or nothing, as (agent ...): a pos or vel that is not three finite numbers refuses the command
+    salt::Vector3f pos = mField.GetBallPos();
+    salt::Vector3f vel;
+    if (ReadOptionalVector(command, "pos", pos) && ReadOptionalVector(command, "vel", vel))
+    {
+        mField.PlaceBall(pos, vel);
     }
 }
 

@@ -37,14 +37,18 @@ public:
     /** An agent whose robot is not built this long after it connected is dropped,
      *  so that idle connections cannot keep the peer places taken. */
     static constexpr auto kSceneWait = std::chrono::seconds(5);
+    /** A control connection silent this long is dropped, for the same reason;
+     *  a trainer's script says something far more often. */
+    static constexpr auto kControlSilence = std::chrono::seconds(30);
 
     TestServer(const ServerOptions& options, FieldSimulation& field);
 
     /** Opens the ports and the log; false with error set on failure. */
     bool Start(std::string& error);
-    /** Runs cycles until the duration has passed, (killsim) arrives or a stop is requested;
-     *  then closes every connection and reports the summary. */
-    void Run();
+    /** Runs cycles until the duration has passed, (killsim) arrives, a stop is
+     *  requested or the physics fails; then closes every connection and reports
+     *  the summary. False when the physics failed. */
+    bool Run();
 
     /** Safe in a signal handler: the run ends after the current cycle. */
     static void RequestStop(int signal = 0);
@@ -77,9 +81,19 @@ private:
         bool beamed = false;
     };
 
+    /** A trainer's or monitor's connection to the control port. */
+    struct Control
+    {
+        std::unique_ptr<Connection> link;
+        /** When its last message came, or it connected. */
+        std::chrono::steady_clock::time_point heard;
+    };
+
+    void RunCycles();
     void RunCycle();
-    /** Drops the agents whose robot is still not built kSceneWait after they connected. */
-    void DropIdleAgents();
+    /** Drops the agents whose robot is still not built kSceneWait after they
+     *  connected, and the control connections silent for kControlSilence. */
+    void DropIdlePeers();
     /** Refuses an init among the commands of an agent not entered yet whose team
      *  name is too long or not a word, or names a third team: the agent is dropped. */
     bool RefuseInit(int id, const oxygen::PredicateList& commands);
@@ -93,7 +107,11 @@ private:
     void Accept(const Listener& listener, bool secondTeam, bool control);
     void ReadAgent(int id, Agent& agent);
     void HandleAgentMessage(int id, Agent& agent, const std::string& text);
-    void HandleControlMessage(const std::string& text);
+    /** Reads a control connection; false when it closed or sent garbage (a
+     *  message that does not parse, or one too long): it is then dropped. */
+    bool ReadControl(Control& control);
+    /** False when the text is not a message of commands. */
+    bool HandleControlMessage(const std::string& text);
     void Drop(int id);
     /** The scene file that a scene command asks for, when it is one the server serves. */
     static std::optional<std::string> RobotSceneOf(const oxygen::Predicate& scene);
@@ -102,6 +120,8 @@ private:
     void ReportEntries();
     /** The referee's free kicks and goals not counted, for a person. */
     void ReportCalls();
+    /** (ball (pos X Y Z)(vel X Y Z)), either part left out: pos keeps the ball's place, vel is 0. */
+    void MoveBall(const oxygen::Predicate& command);
     /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the league's trainer command does. */
     void MoveAgent(const oxygen::Predicate& command);
     bool DurationPassed() const;
@@ -116,7 +136,8 @@ private:
     Listener mOpponentListener;
     Listener mControlListener;
     std::map<int, Agent> mAgents;
-    std::map<int, std::unique_ptr<Connection>> mControls;
+    /** By descriptor. */
+    std::map<int, Control> mControls;
     int mLastId = 0;
     std::vector<int> mDropped;
     /** This cycle's, for the record. */

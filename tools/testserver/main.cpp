@@ -48,6 +48,5 @@ int main(int argc, char** argv)
         return 1;
     }
     InstallStopSignals();
-    server.Run();
-    return 0;
+    return server.Run() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "oxygen/Body.h"
 #include "oxygen/BoxCollider.h"
 #include "oxygen/HingeJoint.h"
+#include "oxygen/PhysicsError.h"
 #include "oxygen/PlaneCollider.h"
 #include "oxygen/SimulationServer.h"
 #include "oxygen/Space.h"
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -92,6 +94,22 @@ TEST_F(SceneGraphTest, TransformFollowsItsBody)
     // moving the Transform moves its body
     part->SetLocalPos(Vector3f(0, 0, 2));
     EXPECT_THAT(body->GetPosition(), VectorNear(Vector3f(0, 0, 3), 1e-6f));
+}
+
+TEST_F(SceneGraphTest, AnErrorInsideThePhysicsIsThrownNotAnAbort)
+{
+    auto body = Add<Body>("oxygen/Body", "body", AddTransform("part", Vector3f()));
+    const salt::Matrix before = body->GetRotation();
+    // ODE refuses what is no rotation at all: its rows zero, or not finite
+    const salt::Matrix nan(NAN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    for (const salt::Matrix& rotation : {salt::Matrix::Zero(), nan})
+    {
+        EXPECT_THROW(body->SetRotation(rotation), oxygen::PhysicsError);
+    }
+    // the scene goes on
+    body->SetRotation(before);
+    scene->Step(kStep);
+    EXPECT_THAT(body->GetRotation().Row(0), VectorNear(before.Row(0), 1e-6f));
 }
 
 TEST_F(SceneGraphTest, BodyMassFromShapes)

@@ -169,6 +169,35 @@ TEST_F(InitBeamTest, BeamNoiseIsTheServersPlacementErrorWhenTheScriptTurnsItOn)
     EXPECT_GT(maxHeading - minHeading, 10.0f) << "spread over most of the +-10 degrees";
 }
 
+TEST_F(InitBeamTest, BeamsRealisedWithoutAStepBetweenLeaveEveryBodyARotation)
+{
+    // a server that read an agent's answers late realises them in one cycle; a
+    // tilted robot beamed again and again without a step between turned its
+    // rotations into matrices that ODE aborts on
+    Act("(init (unum 0)(teamname Zarvon3D))");
+    const salt::Matrix tilt = salt::Matrix::RotationX(0.3f) * salt::Matrix::RotationY(0.2f);
+    for (const auto& name : {"body", "head", "lfoot", "rthigh"})
+    {
+        auto body = Get<oxygen::Transform>("/usr/scene/AgentAspect1/spacenao/" + std::string(name))->GetBody();
+        body->SetRotation(tilt * body->GetRotation());
+    }
+    for (int beam = 1; beam <= 60; ++beam)
+    {
+        Act("(beam -5 1 0)");
+        const salt::Matrix rotation = Torso()->GetRotation();
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int other = 0; other < 3; ++other)
+            {
+                const float dot = rotation.Row(row).Dot(rotation.Row(other));
+                ASSERT_NEAR(dot, row == other ? 1.0f : 0.0f, 1e-6f) << "beam " << beam << ", rows " << row << other;
+            }
+        }
+    }
+    EXPECT_THAT(Forward(), VectorNear(Vector3f(1, 0, 0), kTolerance));
+    EXPECT_THAT(Torso()->GetPosition(), VectorNear(Vector3f(-5, 1, 0.4f), kTolerance));
+}
+
 TEST_F(InitBeamTest, UnreadableBeamIsIgnored)
 {
     Act("(init (unum 0)(teamname Zarvon3D))");

@@ -92,4 +92,24 @@ TEST(GameSummaryTest, CountsFallsTimeLyingDistanceTouchesBeamsMovesFreeKicksSelf
         << table.str();
 }
 
+TEST(GameSummaryTest, CountsATouchForEachRunOfCyclesInContactWithTheBall)
+{
+    // one character per cycle: 1 in contact with the ball
+    const struct
+    {
+        std::string contact;
+        int touches;
+    } cases[] = {{"", 0}, {"0000", 0}, {"1", 1}, {"111111", 1}, {"0110", 1}, {"101", 2}, {"1101110001", 3}};
+    for (const auto& row : cases)
+    {
+        GameSummary summary(0.02f);
+        summary.Add(Cycle(0.0f, false));
+        for (char contact : row.contact)
+        {
+            summary.Add(Cycle(0.0f, false, contact == '1'));
+        }
+        EXPECT_EQ(summary.GetRobots().at(1).touches, row.touches) << row.contact;
+    }
+}
+
 } // namespace

@@ -25,6 +25,11 @@ ScriptedAgent::~ScriptedAgent()
     Close();
 }
 
+void ScriptedAgent::FinishSending()
+{
+    shutdown(mDescriptor, SHUT_WR);
+}
+
 void ScriptedAgent::Close()
 {
     if (mDescriptor >= 0)

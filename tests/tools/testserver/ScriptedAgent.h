@@ -26,6 +26,8 @@ public:
     std::string Receive(int timeoutMs = kTimeoutMs);
     /** True when the server closes the connection within the time. */
     bool WaitForClose(int timeoutMs = kTimeoutMs);
+    /** Sends no more (the server reads the end of the stream), but still receives. */
+    void FinishSending();
     void Close();
 
     /** Connects and sends the robot scene. */

@@ -17,8 +17,6 @@ void ServedGame::Start(std::vector<std::string> options)
     options.insert(options.end(), {"--log", logFile});
     server = std::make_unique<ServerProcess>(options);
     ASSERT_TRUE(server->IsRunning()) << server->GetOutput();
-    control = std::make_unique<ScriptedAgent>(server->GetControlPort());
-    ASSERT_TRUE(control->IsConnected());
 }
 
 Player& ServedGame::Join(std::uint16_t port, const std::string& init)
@@ -76,7 +74,12 @@ bool ServedGame::Play(Player& player, int count)
 
 void ServedGame::Control(const std::string& command)
 {
-    ASSERT_TRUE(control->Send(command));
+    // a connection of its own, which the server closes once it has carried the
+    // command out: commands keep their order, and none waits silent to be dropped
+    ScriptedAgent link(server->GetControlPort());
+    ASSERT_TRUE(link.Send(command));
+    link.FinishSending();
+    ASSERT_TRUE(link.WaitForClose()) << command;
 }
 
 std::string ServedGame::Entry(const Player& player)

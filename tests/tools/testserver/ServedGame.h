@@ -52,6 +52,7 @@ protected:
      *  or its connection closed first. */
     bool Play(Player& player, int count);
 
+    /** Sends command to the control port and waits until the server has carried it out. */
     void Control(const std::string& command);
 
     /** The number and side of the one GS that carries them, "-" when none did. */
@@ -66,7 +67,6 @@ protected:
 
     std::string logFile;
     std::unique_ptr<ServerProcess> server;
-    std::unique_ptr<ScriptedAgent> control;
     std::vector<std::unique_ptr<Player>> players;
 };
 

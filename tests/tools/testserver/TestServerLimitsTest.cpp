@@ -41,6 +41,23 @@ protected:
         }
         return places;
     }
+
+    /** The torso's place of the robot with number unum in every cycle of the ground-truth log. */
+    std::vector<std::array<float, 3>> LoggedTorsoPlaces(int unum) const
+    {
+        const std::regex torso("\"unum\":" + std::to_string(unum) + ",\"pos\":\\[([^,]+),([^,]+),([^\\]]+)\\]");
+        std::vector<std::array<float, 3>> places;
+        std::ifstream log(logFile);
+        for (std::string line; std::getline(log, line);)
+        {
+            std::smatch match;
+            if (std::regex_search(line, match, torso))
+            {
+                places.push_back({std::stof(match[1]), std::stof(match[2]), std::stof(match[3])});
+            }
+        }
+        return places;
+    }
 };
 
 TEST_F(TestServerLimitsTest, ABallSentBeyondTheWallsStaysInsideThem)
@@ -65,6 +82,131 @@ TEST_F(TestServerLimitsTest, ABallSentBeyondTheWallsStaysInsideThem)
         EXPECT_GT(z, 0.0f);
         EXPECT_LT(z, kWallTop);
     }
+}
+
+TEST_F(TestServerLimitsTest, ARobotSentBeyondTheWallsStaysInsideThemAndInTheGame)
+{
+    Start({"--kickoff-delay", "-1"});
+    Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(player, 3));
+    Control("(playMode PlayOn)");
+    for (const char* command : {"(agent (unum 1)(team Left)(pos 1 1 1e9))", "(agent (unum 1)(team Left)(pos -1e9 1e9 0.4))",
+                                "(agent (unum 1)(team Left)(pos 3e38 -3e38 -3e38))"})
+    {
+        Control(command);
+        ASSERT_TRUE(Play(player, 5)) << command << "\n" << server->GetOutput();
+    }
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_EQ(server->GetOutput().find("physics failed"), std::string::npos) << server->GetOutput();
+    const auto places = LoggedTorsoPlaces(1);
+    ASSERT_FALSE(places.empty());
+    for (const auto& [x, y, z] : places)
+    {
+        EXPECT_LT(std::fabs(x), kWallX);
+        EXPECT_LT(std::fabs(y), kWallY);
+        EXPECT_GT(z, 0.0f);
+        EXPECT_LT(z, kWallTop);
+    }
+}
+
+TEST_F(TestServerLimitsTest, ABallCommandWithAPartThatIsNotThreeFiniteNumbersMovesNothing)
+{
+    Start({"--kickoff-delay", "-1"});
+    Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(player, 3));
+    Control("(playMode PlayOn)");
+    Control("(ball (pos 3 2 0.042))");
+    ASSERT_TRUE(Play(player, 3));
+    for (const char* command : {"(ball (pos 5 nan 0.1))", "(ball (pos 5 6))", "(ball (pos 5 6 0.1)(vel 1 inf 0))",
+                                "(ball (pos 5 6 0.1)(vel 1 2))", "(ball (pos 1e39 6 0.1))"})
+    {
+        Control(command);
+        ASSERT_TRUE(Play(player, 3)) << command;
+    }
+    EXPECT_EQ(server->Stop(), 0);
+    const auto places = LoggedBallPlaces();
+    ASSERT_FALSE(places.empty());
+    EXPECT_NEAR(places.back()[0], 3.0f, 0.01f);
+    EXPECT_NEAR(places.back()[1], 2.0f, 0.01f);
+}
+
+TEST_F(TestServerLimitsTest, SixtyBeamsRealisedInOneCycleLeaveATiltedRobotUprightAtItsPlace)
+{
+    // what a server that read an agent's answers late did: the robot's
+    // rotations broke down beam by beam until the physics aborted the server
+    Start({"--kickoff-delay", "-1"});
+    Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(player, 3));
+    // dropped from above the field with its limbs moving, it lands tilted
+    Control("(agent (unum 1)(team Left)(pos -5 0 1.2))");
+    player.script.assign(20, "(lae1 3)(rle3 -4)(lle4 5)");
+    std::string beams;
+    for (int i = 0; i < 60; ++i)
+    {
+        beams += "(beam -3 2 0)";
+    }
+    player.script.push_back(beams);
+    ASSERT_TRUE(Play(player, 25)) << server->GetOutput();
+    EXPECT_TRUE(server->IsRunning()) << server->GetOutput();
+    EXPECT_EQ(server->Stop(), 0);
+    const auto robots = LastLoggedRobots();
+    ASSERT_EQ(robots.count("left 1"), 1u);
+    const LoggedRobot& robot = robots.at("left 1");
+    // the league's beam noise: 0.05 m and 10 degrees
+    EXPECT_NEAR(robot.x, -3.0f, 0.1f);
+    EXPECT_NEAR(robot.y, 2.0f, 0.1f);
+    EXPECT_NEAR(robot.heading, 0.0f, 11.0f);
+    EXPECT_GT(robot.z, 0.3f) << "standing";
+}
+
+TEST_F(TestServerLimitsTest, AControlConnectionThatSendsGarbageIsDropped)
+{
+    Start({"--kickoff-delay", "-1"});
+    const struct
+    {
+        std::string message;
+        bool dropped;
+    } cases[] = {{"(((((", true},
+                 {std::string("\0\x01\xff", 3), true},
+                 {std::string(70000, '('), true},
+                 {"(playMode PlayOn)", false},
+                 {"(dropBall)", false},
+                 {"", false}};
+    for (const auto& row : cases)
+    {
+        ScriptedAgent peer(server->GetControlPort());
+        ASSERT_TRUE(peer.Send(row.message));
+        // a connection kept stays open well beyond the time a dropped one takes
+        EXPECT_EQ(peer.WaitForClose(row.dropped ? ScriptedAgent::kTimeoutMs : 1000), row.dropped)
+            << row.message.substr(0, 20);
+    }
+    EXPECT_TRUE(server->IsRunning());
+    const std::string& output = server->GetOutput();
+    EXPECT_NE(output.find("a control connection sent a malformed message: dropped"), std::string::npos) << output;
+    EXPECT_NE(output.find("a control connection sent a message longer than 65536 bytes: dropped"), std::string::npos)
+        << output;
+}
+
+TEST_F(TestServerLimitsTest, SilentControlConnectionsAreDroppedSoThatLaterAgentsGetIn)
+{
+    Start({"--kickoff-delay", "-1"});
+    std::vector<std::unique_ptr<ScriptedAgent>> silent;
+    for (int i = 0; i < 64; ++i)
+    {
+        silent.push_back(std::make_unique<ScriptedAgent>(server->GetControlPort()));
+    }
+    ScriptedAgent turnedAway(server->GetAgentPort());
+    EXPECT_TRUE(turnedAway.WaitForClose());
+    // half a minute without a message, and the silent ones are gone
+    std::this_thread::sleep_for(std::chrono::seconds(31));
+    for (const auto& peer : silent)
+    {
+        EXPECT_TRUE(peer->WaitForClose(5000));
+    }
+    Player& late = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(late, 4)) << server->GetOutput();
+    EXPECT_EQ(Entry(late), "left 1");
+    EXPECT_NE(server->GetOutput().find("a control connection was silent for 30 s: dropped"), std::string::npos);
 }
 
 TEST_F(TestServerLimitsTest, ABallFlungFasterThanAnythingInAGameIsPutBackAndReported)
@@ -134,9 +276,9 @@ TEST_F(TestServerLimitsTest, AThirdTeamIsRefusedAndTheAgentDropped)
 TEST_F(TestServerLimitsTest, IdleConnectionsAreDroppedSoThatLaterAgentsGetIn)
 {
     Start({"--kickoff-delay", "-1"});
-    // with the test's control connection, every peer place is taken
+    // every peer place is taken
     std::vector<std::unique_ptr<ScriptedAgent>> idle;
-    for (int i = 1; i < 64; ++i)
+    for (int i = 0; i < 64; ++i)
     {
         idle.push_back(std::make_unique<ScriptedAgent>(server->GetAgentPort()));
     }
@@ -151,7 +293,7 @@ TEST_F(TestServerLimitsTest, IdleConnectionsAreDroppedSoThatLaterAgentsGetIn)
     Player& late = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
     ASSERT_TRUE(Play(late, 4)) << server->GetOutput();
     EXPECT_EQ(Entry(late), "left 1");
-    EXPECT_NE(server->GetOutput().find("agent 63 built no robot within 5 s: dropped"), std::string::npos);
+    EXPECT_NE(server->GetOutput().find("agent 64 built no robot within 5 s: dropped"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -256,6 +258,25 @@ TEST_F(TestServerProtocolTest, KickOffComesAfterTheDelayAndPlayOnWithoutATouch)
     // nobody touches the ball: PlayOn after 15 s
     ASSERT_TRUE(Play(player, 740));
     EXPECT_EQ(PlayMode(player.received.back()), "PlayOn");
+}
+
+TEST_F(TestServerProtocolTest, InTheFastPacingAnAgentStartedASecondLaterStillJoinsBeforeTheKickOff)
+{
+    Start({"--kickoff-delay", "3"});
+    Player& first = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(first, 3));
+    // the first one answers at once, which ran the delay out in a fraction of that second
+    const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < later)
+    {
+        ASSERT_TRUE(Play(first, 1));
+    }
+    Player& late = Join(server->GetOpponentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(late, 3));
+    ASSERT_EQ(Entry(late), "right 1");
+    const auto entry = std::find_if(late.received.begin(), late.received.end(),
+                                    [](const std::string& message) { return message.find("(GS (unum") != std::string::npos; });
+    EXPECT_EQ(PlayMode(*entry), "BeforeKickOff");
 }
 
 TEST_F(TestServerProtocolTest, OneAgentsBadInputStopsNobody)
