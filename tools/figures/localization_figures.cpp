@@ -45,6 +45,7 @@ const char* SourceName(WorldModel::PoseSource source)
     case WorldModel::PoseSource::LandmarkFit: return "fit";
     case WorldModel::PoseSource::LandmarkPair: return "pair";
     case WorldModel::PoseSource::SingleLandmark: return "single";
+    case WorldModel::PoseSource::Legs: return "legs";
     case WorldModel::PoseSource::Gyro: return "gyro";
     }
     return "?";
