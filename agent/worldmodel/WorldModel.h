@@ -224,8 +224,8 @@ private:
     void FeetStanding(bool& left, bool& right) const;
     /** Moves pose (this cycle's rotation, last cycle's position) in the plane so that
      *  a foot that stood in the last cycle and stands in this one stays where it
-     *  stood, or, between steps, by the last such move; false when the robot has
-     *  been off its feet for longer. */
+     *  stood, or, between steps, by the last such move a few cycles ago; false when
+     *  there was none so lately. */
     bool FollowStandingFoot(salt::Matrix& pose);
     /** Notes where each foot is in the field at the end of the cycle, for the next. */
     void RememberFeet();
@@ -254,6 +254,8 @@ private:
     /** How far a planted foot moved the torso in the plane in the last cycle that one
      *  did (m): the pace between steps, when no foot is on the ground. */
     salt::Vector3f mStepShift;
+    /** Cycles since that move; none has been made yet: as good as never. */
+    int mCyclesSinceStep = std::numeric_limits<int>::max();
     /** Cycles since a foot last stood on its sole; none has yet: as good as never. */
     int mCyclesOffFeet = std::numeric_limits<int>::max();
     int mCycleCount = -1;

@@ -246,8 +246,9 @@ salt::Matrix WorldModel::FootInTorso(bool left)
 // planted on the ground. A foot that has just landed or is about to lift may still
 // slide, so the one pressed harder carries the pose when both stand. The walk
 // leaves the ground between its steps for a few cycles: there the torso keeps the
-// pace its last planted foot gave it. A robot longer off its feet (falling, lying)
-// keeps its position.
+// pace its last planted foot gave it, but only that long after it, so that a robot
+// that fell does not take up the pace of its last walk when a foot touches down.
+// A robot longer off its feet (falling, lying) keeps its position.
 bool WorldModel::FollowStandingFoot(salt::Matrix& pose)
 {
     bool leftStands = false;
@@ -262,8 +263,9 @@ bool WorldModel::FollowStandingFoot(salt::Matrix& pose)
         shift = mFootPositions[left ? 0 : 1] - pose.Transform(FootInTorso(left).Pos());
         shift.z() = 0.0f;
         mStepShift = shift;
+        mCyclesSinceStep = 0;
     }
-    else if (mCyclesOffFeet < kHopCycles)
+    else if (mCyclesSinceStep <= kHopCycles)
     {
         shift = mStepShift;
     }
@@ -282,6 +284,10 @@ bool WorldModel::FollowStandingFoot(salt::Matrix& pose)
 
 void WorldModel::RememberFeet()
 {
+    if (mCyclesSinceStep <= kHopCycles)
+    {
+        ++mCyclesSinceStep;
+    }
     FeetStanding(mFootStood[0], mFootStood[1]);
     const salt::Matrix& torso = mRobotPartMatrixMap[RPI_BODY];
     for (const bool left : {true, false})
