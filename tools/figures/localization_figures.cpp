@@ -317,6 +317,12 @@ void WalkingErrors(bool noise)
     std::printf("\n");
 }
 
+salt::Vector3f TrueTorso(const SkillField& field)
+{
+    const salt::Vector2f p = field.TruePosition();
+    return salt::Vector3f(p.x(), p.y(), 0.0f);
+}
+
 /** The walk from facing the opponents' corner flag to the side line and beyond: the
  *  flag leaves the view within the first turn, and nothing else enters it. */
 const Placement kBlindStart = {0, 6, 40};
@@ -350,9 +356,9 @@ void BlindWalk(bool noise)
     {
         walk->UpdateParam(std::any(param));
         field.Step(walk.get());
-        meter.Cycle(wm, wm.GetRobotPartPos(RPI_BODY), field.GetTrainServer().GetRobotPartMatrix(RPI_HEAD).Pos());
+        meter.Cycle(wm, wm.GetRobotPartPos(RPI_BODY), TrueTorso(field));
     }
-    meter.Finish(field.GetTrainServer().GetRobotPartMatrix(RPI_HEAD).Pos());
+    meter.Finish(TrueTorso(field));
     std::printf("\n");
 }
 } // namespace

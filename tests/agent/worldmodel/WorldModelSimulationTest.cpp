@@ -5,12 +5,10 @@
 
 #include "skill/WalkTo.h"
 #include "skill/WalkToParam.h"
-#include "utils/Names.h"
 
 #include <gtest/gtest.h>
 
 #include <any>
-#include <cmath>
 #include <vector>
 
 namespace
@@ -97,10 +95,11 @@ TEST(WorldModelSimulationTest, RollingBallIsTrackedWithinTenPercent)
 
 // A robot that walks with no landmark in view must still know where it goes: it
 // starts facing a corner flag, turns away from it towards the side line and walks
-// on beyond it. The world model's pose is its camera's, so the head is the truth.
+// on beyond it.
 TEST(WorldModelSimulationTest, WalkingWithoutLandmarksThePoseFollowsTheRobot)
 {
     constexpr int kWalkSeconds = 6;
+    constexpr int kKeepApproaching = 1;
     /** The walk covers this much (m) at least after the last landmark left the view. */
     constexpr float kBlindWalk = 1.0f;
     /** Feet slip a little on the ground and the gyro's heading drifts: the belief may
@@ -116,30 +115,31 @@ TEST(WorldModelSimulationTest, WalkingWithoutLandmarksThePoseFollowsTheRobot)
     param.x = 0.0f;
     param.y = 20.0f;
     param.heading = 90.0f;
-    param.mode = 1;
+    param.mode = kKeepApproaching;
     walk->Start(std::any(param));
-    salt::Vector3f fixBelieved;
-    salt::Vector3f fixTruth;
-    int blindCycles = -1;
+    bool fixed = false;
+    salt::Vector2f fixBelieved;
+    salt::Vector2f fixTruth;
+    int blindCycles = 0;
     for (int cycle = 0; cycle < kWalkSeconds * kCyclesPerSecond; ++cycle)
     {
         walk->UpdateParam(std::any(param));
         field.Step(walk.get());
         ASSERT_FALSE(field.HasFallen()) << "cycle " << cycle;
-        blindCycles += blindCycles < 0 ? 0 : 1;
+        ++blindCycles;
         if (FromLandmarks(wm.GetPoseSource()))
         {
-            fixBelieved = wm.GetRobotPartPos(RPI_BODY);
-            fixTruth = field.GetTrainServer().GetRobotPartMatrix(RPI_HEAD).Pos();
+            fixed = true;
+            fixBelieved = wm.GetMyPos();
+            fixTruth = field.TruePosition();
             blindCycles = 0;
         }
     }
-    ASSERT_GE(blindCycles, 0) << "no landmark was ever in view";
-    const salt::Vector3f moved = field.GetTrainServer().GetRobotPartMatrix(RPI_HEAD).Pos() - fixTruth;
-    const salt::Vector3f believed = wm.GetRobotPartPos(RPI_BODY) - fixBelieved;
-    const salt::Vector2f stray(believed.x() - moved.x(), believed.y() - moved.y());
-    ASSERT_GT(std::hypot(moved.x(), moved.y()), kBlindWalk) << "blind for " << blindCycles << " cycles only";
-    EXPECT_LT(stray.Length(), kStray * std::hypot(moved.x(), moved.y()))
+    ASSERT_TRUE(fixed) << "no landmark was ever in view";
+    const salt::Vector2f moved = field.TruePosition() - fixTruth;
+    const salt::Vector2f believed = wm.GetMyPos() - fixBelieved;
+    ASSERT_GT(moved.Length(), kBlindWalk) << "blind for " << blindCycles << " cycles only";
+    EXPECT_LT((believed - moved).Length(), kStray * moved.Length())
         << "moved " << moved.x() << ", " << moved.y() << " believed " << believed.x() << ", " << believed.y();
 }
 } // namespace
