@@ -79,7 +79,9 @@ public:
         LandmarkPair,
         /** one landmark, with the rotation carried from the previous pose */
         SingleLandmark,
-        /** the previous pose turned by the gyro rates */
+        /** the previous pose turned by the gyro rates, moved with the foot that stands */
+        Legs,
+        /** the previous pose turned by the gyro rates, with no foot to move it */
         Gyro
     };
     PoseSource GetPoseSource() const { return mPoseSource; }
@@ -217,6 +219,16 @@ private:
     /** The foot's pose in the torso's frame, placed from the leg's joint angles about
      *  the robot's own hinge axes. */
     salt::Matrix FootInTorso(bool left);
+    /** Whether each foot stands on its sole in this cycle: false for both while the
+     *  legs' geometry is unknown. */
+    void FeetStanding(bool& left, bool& right) const;
+    /** Moves pose (this cycle's rotation, last cycle's position) in the plane so that
+     *  a foot that stood in the last cycle and stands in this one stays where it
+     *  stood, or, between steps, by the last such move a few cycles ago; false when
+     *  there was none so lately. */
+    bool FollowStandingFoot(salt::Matrix& pose);
+    /** Notes where each foot is in the field at the end of the cycle, for the next. */
+    void RememberFeet();
     /** Places child from parent's pose turned by the joint's rotation, with the offsets of the anchor record. */
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
@@ -237,6 +249,15 @@ private:
     std::map<int, JointAnchor> mJointAnchorMap;
     /** Whether the anchors were read from the robot, so that the records tell its geometry. */
     bool mJointAnchorsRead = false;
+    /** Where each foot (left, right) was in the field at the end of the last cycle,
+     *  and whether it stood on its sole there. */
+    salt::Vector3f mFootPositions[2];
+    bool mFootStood[2] = {false, false};
+    /** How far a planted foot moved the torso in the plane in the last cycle that one
+     *  did (m): the pace between steps, when no foot is on the ground. */
+    salt::Vector3f mStepShift;
+    /** Cycles since that move; none has been made yet: as good as never. */
+    int mCyclesSinceStep = std::numeric_limits<int>::max();
     /** Cycles since a foot last stood on its sole; none has yet: as good as never. */
     int mCyclesOffFeet = std::numeric_limits<int>::max();
     int mCycleCount = -1;

@@ -2,7 +2,7 @@
 // in this cycle. The server shows only what lies in a cone in front of the
 // camera, and only every third cycle, so complete triples of landmarks at both
 // ends of the field are rare; between them the pose comes from whatever
-// landmarks are in view, and without any from the gyro.
+// landmarks are in view, and without any from the gyro and the standing foot.
 
 #include "agent/worldmodel/WorldModel.h"
 
@@ -107,7 +107,7 @@ bool WorldModel::Localize(salt::Matrix& pose)
     else
     {
         pose = turned;
-        mPoseSource = PoseSource::Gyro;
+        mPoseSource = FollowStandingFoot(pose) ? PoseSource::Legs : PoseSource::Gyro;
         return true;
     }
     pose = estimate * camera.RigidInverse();

@@ -170,6 +170,7 @@ void WorldModel::UpdateRobotPartMatrices()
         UpdateLimbPose(link.parent, link.child, JointRotation(link.axis, angle), link.record);
     }
     PlaceOnTheLegs(lastHeight);
+    RememberFeet();
 }
 
 // Landmarks metres away give the torso's height only to a tenth of a metre, too
@@ -201,13 +202,20 @@ void WorldModel::PlaceOnTheLegs(float lastHeight)
     }
 }
 
+void WorldModel::FeetStanding(bool& left, bool& right) const
+{
+    // without the robot's anchors the legs' geometry is unknown
+    left = mJointAnchorsRead && StandsOnSole(mLFForce, mLFCenter);
+    right = mJointAnchorsRead && StandsOnSole(mRFForce, mRFCenter);
+}
+
 // The centre of pressure of a foot that stands lies on the ground.
 bool WorldModel::HeightOnStandingFoot(float& height)
 {
-    const bool leftStands = StandsOnSole(mLFForce, mLFCenter);
-    const bool rightStands = StandsOnSole(mRFForce, mRFCenter);
-    // without the robot's anchors the legs' geometry is unknown
-    if (!mJointAnchorsRead || (!leftStands && !rightStands))
+    bool leftStands = false;
+    bool rightStands = false;
+    FeetStanding(leftStands, rightStands);
+    if (!leftStands && !rightStands)
     {
         return false;
     }
@@ -232,4 +240,62 @@ salt::Matrix WorldModel::FootInTorso(bool left)
         pose = ChildPose(pose, AxisRotation(leg.axis, angle), mJointAnchorMap[leg.joint]);
     }
     return pose;
+}
+
+// Without landmarks the robot walks on its feet: the torso moves against the foot
+// planted on the ground. A foot that has just landed or is about to lift may still
+// slide, so the one pressed harder carries the pose when both stand. The walk
+// leaves the ground between its steps for a few cycles: there the torso keeps the
+// pace its last planted foot gave it, but only that long after it, so that a robot
+// that fell does not take up the pace of its last walk when a foot touches down.
+// A robot longer off its feet (falling, lying) keeps its position.
+bool WorldModel::FollowStandingFoot(salt::Matrix& pose)
+{
+    bool leftStands = false;
+    bool rightStands = false;
+    FeetStanding(leftStands, rightStands);
+    const bool leftCarries = leftStands && mFootStood[0];
+    const bool rightCarries = rightStands && mFootStood[1];
+    salt::Vector3f shift;
+    if (leftCarries || rightCarries)
+    {
+        const bool left = leftCarries && (!rightCarries || mLFForce.z() >= mRFForce.z());
+        shift = mFootPositions[left ? 0 : 1] - pose.Transform(FootInTorso(left).Pos());
+        shift.z() = 0.0f;
+        mStepShift = shift;
+        mCyclesSinceStep = 0;
+    }
+    else if (mCyclesSinceStep <= kHopCycles)
+    {
+        shift = mStepShift;
+    }
+    else
+    {
+        return false;
+    }
+    const salt::Vector3f moved = pose.Pos() + shift;
+    if (!IsNearField(moved))
+    {
+        return false;
+    }
+    pose.SetPos(moved);
+    return true;
+}
+
+void WorldModel::RememberFeet()
+{
+    if (mCyclesSinceStep <= kHopCycles)
+    {
+        ++mCyclesSinceStep;
+    }
+    FeetStanding(mFootStood[0], mFootStood[1]);
+    const salt::Matrix& torso = mRobotPartMatrixMap[RPI_BODY];
+    for (const bool left : {true, false})
+    {
+        const int foot = left ? 0 : 1;
+        if (mFootStood[foot])
+        {
+            mFootPositions[foot] = torso.Transform(FootInTorso(left).Pos());
+        }
+    }
 }

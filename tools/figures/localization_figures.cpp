@@ -4,7 +4,11 @@
 //  2. in the in-process simulation with its default view, the robot placed at 20
 //     known poses across the field, with the camera's noise off and on, and the
 //     robot walking and turning for 5 s: the position (m) and heading (degrees)
-//     errors of the world model's pose against the simulation's.
+//     errors of the world model's pose against the simulation's;
+//  3. over the stretches without a landmark in view, on the recordings and in the
+//     in-process simulation, how far the robot believes it moved against how far it
+//     moved: from one landmark fix to the next (the recordings hold no truth beyond
+//     the fixes) or to the simulation's own pose.
 // The world model's torso pose is its camera's (the head's), so the head is the truth.
 
 #include "agent/worldmodel/WorldModel.h"
@@ -36,6 +40,9 @@ constexpr int kMeasuredReport = 3;
 constexpr int kCyclesPerSecond = 50;
 constexpr int kWalkSeconds = 5;
 constexpr int kKeepApproaching = 1;
+/** Stretches without landmarks shorter than this (s) are not measured. */
+constexpr float kMinStretch = 0.5f;
+constexpr int kBlindWalkSeconds = 8;
 
 const char* SourceName(WorldModel::PoseSource source)
 {
@@ -45,6 +52,7 @@ const char* SourceName(WorldModel::PoseSource source)
     case WorldModel::PoseSource::LandmarkFit: return "fit";
     case WorldModel::PoseSource::LandmarkPair: return "pair";
     case WorldModel::PoseSource::SingleLandmark: return "single";
+    case WorldModel::PoseSource::Legs: return "legs";
     case WorldModel::PoseSource::Gyro: return "gyro";
     }
     return "?";
@@ -93,6 +101,97 @@ void RecordingShares()
         std::printf("  %s %d (%.1f %%)", SourceName(source), count, 100.0 * count / visionTotal);
     }
     std::printf("\n\n");
+}
+
+bool FromLandmarks(WorldModel::PoseSource source)
+{
+    return source != WorldModel::PoseSource::Legs && source != WorldModel::PoseSource::Gyro;
+}
+
+float Distance2D(const salt::Vector3f& a, const salt::Vector3f& b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+/** Follows the world model cycle by cycle and measures each stretch without
+ *  landmarks from the fix that opens it: how far the robot believes it moved, how
+ *  far it moved, and how far apart the two end points are. */
+class StretchMeter
+{
+public:
+    /** truth: where the robot is (the next fix stands in for it on the recordings). */
+    void Cycle(const WorldModel& wm, const salt::Vector3f& believed, const salt::Vector3f& truth)
+    {
+        const float time = wm.GetSimTime();
+        if (FromLandmarks(wm.GetPoseSource()))
+        {
+            if (mOpen && time - mStartTime >= kMinStretch)
+            {
+                Print(time, truth, mLastBelieved);
+            }
+            mOpen = true;
+            mStartTime = time;
+            mStartBelieved = believed;
+            mStartTruth = truth;
+        }
+        mLastTime = time;
+        mLastBelieved = believed;
+    }
+
+    /** Closes a stretch still open at the end, against truth. */
+    void Finish(const salt::Vector3f& truth)
+    {
+        if (mOpen && mLastTime - mStartTime >= kMinStretch)
+        {
+            Print(mLastTime, truth, mLastBelieved);
+        }
+    }
+
+    static void PrintHeader()
+    {
+        std::printf("  %7s %6s | %9s %9s %9s\n", "from s", "for s", "moved m", "believed", "end err");
+    }
+
+private:
+    void Print(float end, const salt::Vector3f& truth, const salt::Vector3f& believed) const
+    {
+        std::printf("  %7.2f %6.2f | %9.2f %9.2f %9.2f\n", mStartTime, end - mStartTime,
+                    Distance2D(truth, mStartTruth), Distance2D(believed, mStartBelieved), Distance2D(believed, truth));
+    }
+
+    bool mOpen = false;
+    float mStartTime = 0.0f;
+    float mLastTime = 0.0f;
+    salt::Vector3f mStartBelieved;
+    salt::Vector3f mStartTruth;
+    salt::Vector3f mLastBelieved;
+};
+
+void RecordingStretches()
+{
+    std::printf("Recordings, stretches of at least %.1f s without a landmark, from fix to fix\n", kMinStretch);
+    for (const char* session : {"playon", "single-realtime"})
+    {
+        // the in-process robot only lends the world model the legs' geometry
+        SkillField field(SkillField::View::Default);
+        if (!field.IsReady())
+        {
+            std::printf("  the in-process field did not start\n");
+            return;
+        }
+        WorldModel& wm = field.GetWorldModel();
+        std::printf(" %s\n", session);
+        StretchMeter::PrintHeader();
+        StretchMeter meter;
+        for (const std::string& message : ReadFixtureMessages(RealServerPerceptions(session)))
+        {
+            wm.Update(message);
+            // on a fix the belief is the truth
+            const salt::Vector3f believed = wm.GetRobotPartPos(RPI_BODY);
+            meter.Cycle(wm, believed, believed);
+        }
+    }
+    std::printf("\n");
 }
 
 struct Placement
@@ -217,6 +316,51 @@ void WalkingErrors(bool noise)
     errors.Print();
     std::printf("\n");
 }
+
+salt::Vector3f TrueTorso(const SkillField& field)
+{
+    const salt::Vector2f p = field.TruePosition();
+    return salt::Vector3f(p.x(), p.y(), 0.0f);
+}
+
+/** The walk from facing the opponents' corner flag to the side line and beyond: the
+ *  flag leaves the view within the first turn, and nothing else enters it. */
+const Placement kBlindStart = {0, 6, 40};
+const Placement kBlindTarget = {0, 20, 90};
+
+void BlindWalk(bool noise)
+{
+    std::printf("In-process simulation, default view, vision noise %s, robot walking for %d s towards the side line "
+                "and beyond, out of sight of the landmarks\n",
+                noise ? "on" : "off", kBlindWalkSeconds);
+    SkillField field(SkillField::View::Default);
+    if (!field.IsReady())
+    {
+        std::printf("  the in-process field did not start\n");
+        return;
+    }
+    field.SetVisionNoise(noise);
+    auto walk = std::make_shared<WalkTo>();
+    field.Install(walk, WalkToActionName);
+    field.PlaceRobot(kBlindStart.x, kBlindStart.y, kBlindStart.heading, 30);
+    WalkToParam param;
+    param.x = kBlindTarget.x;
+    param.y = kBlindTarget.y;
+    param.heading = kBlindTarget.heading;
+    param.mode = kKeepApproaching;
+    walk->Start(std::any(param));
+    StretchMeter::PrintHeader();
+    StretchMeter meter;
+    WorldModel& wm = field.GetWorldModel();
+    for (int cycle = 0; cycle < kBlindWalkSeconds * kCyclesPerSecond && !field.HasFallen(); ++cycle)
+    {
+        walk->UpdateParam(std::any(param));
+        field.Step(walk.get());
+        meter.Cycle(wm, wm.GetRobotPartPos(RPI_BODY), TrueTorso(field));
+    }
+    meter.Finish(TrueTorso(field));
+    std::printf("\n");
+}
 } // namespace
 
 int main()
@@ -226,5 +370,8 @@ int main()
     PlacementErrors(true);
     WalkingErrors(false);
     WalkingErrors(true);
+    RecordingStretches();
+    BlindWalk(false);
+    BlindWalk(true);
     return 0;
 }

@@ -61,7 +61,7 @@ const std::vector<Column> kColumns = {
     {"unum", "uniform number, 0 before the server gave one"},
     {"side", "0 none yet, 1 left, 2 right"},
     {"playMode", "play mode number, 0 BeforeKickOff ... 17 unknown"},
-    {"poseSource", "0 landmark triples, 1 landmark fit, 2 landmark pair, 3 one landmark, 4 gyro"},
+    {"poseSource", "0 landmark triples, 1 landmark fit, 2 landmark pair, 3 one landmark, 4 legs, 5 gyro"},
     {"see", "1 when the message held vision"},
     {"x", "torso position, field frame (m)"},
     {"y", ""},

@@ -3,8 +3,12 @@
 
 #include "support/SkillField.h"
 
+#include "skill/WalkTo.h"
+#include "skill/WalkToParam.h"
+
 #include <gtest/gtest.h>
 
+#include <any>
 #include <vector>
 
 namespace
@@ -18,6 +22,12 @@ constexpr int kWindowCycles = 24;
  *  may be off by up to 0.17 m/s there. */
 constexpr float kSightingTolerance = 0.25f;
 constexpr float kWindowTolerance = 0.1f;
+constexpr int kCyclesPerSecond = 50;
+
+bool FromLandmarks(WorldModel::PoseSource source)
+{
+    return source != WorldModel::PoseSource::Legs && source != WorldModel::PoseSource::Gyro;
+}
 
 TEST(WorldModelSimulationTest, RollingBallIsTrackedWithinTenPercent)
 {
@@ -81,5 +91,55 @@ TEST(WorldModelSimulationTest, RollingBallIsTrackedWithinTenPercent)
         EXPECT_LT((modelMean - trueMean).Length(), kWindowTolerance * trueMean.Length())
             << "model " << modelMean.x() << ", " << modelMean.y() << " true " << trueMean.x() << ", " << trueMean.y();
     }
+}
+
+// A robot that walks with no landmark in view must still know where it goes: it
+// starts facing a corner flag, turns away from it towards the side line and walks
+// on beyond it.
+TEST(WorldModelSimulationTest, WalkingWithoutLandmarksThePoseFollowsTheRobot)
+{
+    constexpr int kWalkSeconds = 6;
+    constexpr int kKeepApproaching = 1;
+    /** The walk covers this much (m) at least after the last landmark left the view. */
+    constexpr float kBlindWalk = 1.0f;
+    /** Feet slip a little on the ground and the gyro's heading drifts: the belief may
+     *  stray by this share of the distance walked. */
+    constexpr float kStray = 0.25f;
+    SkillField field(SkillField::View::Default);
+    ASSERT_TRUE(field.IsReady()) << field.TakeErrors();
+    auto walk = std::make_shared<WalkTo>();
+    field.Install(walk, WalkToActionName);
+    field.PlaceRobot(0.0f, 6.0f, 40.0f, 30);
+    WorldModel& wm = field.GetWorldModel();
+    WalkToParam param;
+    param.x = 0.0f;
+    param.y = 20.0f;
+    param.heading = 90.0f;
+    param.mode = kKeepApproaching;
+    walk->Start(std::any(param));
+    bool fixed = false;
+    salt::Vector2f fixBelieved;
+    salt::Vector2f fixTruth;
+    int blindCycles = 0;
+    for (int cycle = 0; cycle < kWalkSeconds * kCyclesPerSecond; ++cycle)
+    {
+        walk->UpdateParam(std::any(param));
+        field.Step(walk.get());
+        ASSERT_FALSE(field.HasFallen()) << "cycle " << cycle;
+        ++blindCycles;
+        if (FromLandmarks(wm.GetPoseSource()))
+        {
+            fixed = true;
+            fixBelieved = wm.GetMyPos();
+            fixTruth = field.TruePosition();
+            blindCycles = 0;
+        }
+    }
+    ASSERT_TRUE(fixed) << "no landmark was ever in view";
+    const salt::Vector2f moved = field.TruePosition() - fixTruth;
+    const salt::Vector2f believed = wm.GetMyPos() - fixBelieved;
+    ASSERT_GT(moved.Length(), kBlindWalk) << "blind for " << blindCycles << " cycles only";
+    EXPECT_LT((believed - moved).Length(), kStray * moved.Length())
+        << "moved " << moved.x() << ", " << moved.y() << " believed " << believed.x() << ", " << believed.y();
 }
 } // namespace
