@@ -26,8 +26,16 @@ const std::string kBeam = "beam";
 /** A torso whose up axis leans further than 60 degrees from the vertical is lying. */
 constexpr float kMinUprightness = 0.5f;
 
+/** The deadline of a wait without one. */
+constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+
+/** For poll(): -1 waits without end. */
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
 {
+    if (deadline == kNever)
+    {
+        return -1;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
 }
@@ -94,7 +102,7 @@ void TestServer::Run()
             });
         if (waitForAgents)
         {
-            Serve(Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs), true);
+            Serve(AnswerDeadline(), true);
             tick = Clock::now();
             continue;
         }
@@ -107,6 +115,11 @@ void TestServer::Run()
         Serve(tick, false);
     }
     Finish();
+}
+
+TestServer::Clock::time_point TestServer::AnswerDeadline() const
+{
+    return mOptions.answerTimeoutMs == 0 ? kNever : Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
 }
 
 void TestServer::RunCycle()
