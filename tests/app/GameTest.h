@@ -25,7 +25,7 @@ protected:
     /** Wall-clock bound of each wait for the server or the agents: only a hang
      *  takes this long, however busy the machine. What a game shows is judged in
      *  simulated time, and the server waits for every agent's answer. */
-    static constexpr int kHangMs = 600000;
+    static constexpr int kHangMs = 1200000;
     /** Simulated seconds for the agents' beams once they play. */
     static constexpr float kBeamSeconds = 1.0f;
 
