@@ -8,11 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -25,40 +22,9 @@ constexpr float kPileSeconds = 10.0f;
 constexpr int kGameSeconds = 20;
 /** A robot this near the centre spot (m) stands in the pile. */
 constexpr float kPileRadius = 1.0f;
-constexpr int kPileTimeoutMs = 60000;
-/** Wall-clock bounds for the game after the kick-off, and for an agent to leave after it. */
-constexpr int kRunTimeoutMs = 60000;
-constexpr int kLeaveTimeoutMs = 10000;
 
 class CrowdGameTest : public GameTest
 {
-protected:
-    /** The simulation time of the last cycle in the ground-truth log written so far. */
-    float LoggedTime() const
-    {
-        std::ifstream log(logFile);
-        std::string last;
-        for (std::string line; std::getline(log, line);)
-        {
-            if (line.rfind("{\"time\":", 0) == 0 && line.back() == '}')
-            {
-                last = line;
-            }
-        }
-        return last.empty() ? 0.0f : std::stof(last.substr(8));
-    }
-
-    /** Waits until the game has run seconds of simulation time more. */
-    void WaitSimulated(float seconds)
-    {
-        const float until = LoggedTime() + seconds;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPileTimeoutMs);
-        while (LoggedTime() < until && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        ASSERT_GE(LoggedTime(), until) << server->GetOutput();
-    }
 };
 
 TEST_F(CrowdGameTest, EightRobotsBeamedOntoOneSpotLeaveTheServerRunningAndEveryAgentItsLink)
@@ -79,10 +45,10 @@ TEST_F(CrowdGameTest, EightRobotsBeamedOntoOneSpotLeaveTheServerRunningAndEveryA
         return;
     }
     SendControl("(kickOff Left)");
-    ASSERT_EQ(server->Wait(kRunTimeoutMs), 0) << server->GetOutput();
+    ASSERT_EQ(server->Wait(kHangMs), 0) << server->GetOutput();
     for (std::size_t i = 0; i < agents.size(); ++i)
     {
-        const AgentProcess::Outcome outcome = agents[i]->Wait(kLeaveTimeoutMs);
+        const AgentProcess::Outcome outcome = agents[i]->Wait(kHangMs);
         EXPECT_TRUE(outcome.exited && outcome.status == 0) << "agent " << i + 1 << ":\n" << agents[i]->Errors();
     }
 

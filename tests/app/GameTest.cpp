@@ -52,7 +52,7 @@ void GameTest::StartServer(std::vector<std::string> options)
     std::replace(name.begin(), name.end(), '/', '_');
     logFile = ::testing::TempDir() + "game_" + std::to_string(getpid()) + "_" + name + ".jsonl";
     options.insert(options.end(), {"--log", logFile});
-    server = std::make_unique<ServerProcess>(options);
+    server = std::make_unique<ServerProcess>(WaitingServerOptions(options));
     ASSERT_TRUE(server->IsRunning()) << server->GetOutput();
 }
 
@@ -69,15 +69,31 @@ AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::strin
     return *agents.back();
 }
 
-void GameTest::WaitUntilAllPlay(int count)
+std::vector<std::string> GameTest::WaitingServerOptions(std::vector<std::string> options)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJoinTimeoutMs);
-    while (CountPlaying(*server) < count && std::chrono::steady_clock::now() < deadline)
+    // a slow agent holds the game up, as on the league's server in sync mode,
+    // rather than losing cycles of its play
+    options.insert(options.end(), {"--timeout", "0"});
+    return options;
+}
+
+void GameTest::WaitUntilPlaying(ServerProcess& server, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+    while (CountPlaying(server) < count && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(CountPlaying(*server), count) << server->GetOutput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_EQ(CountPlaying(server), count) << server.GetOutput();
+}
+
+void GameTest::WaitUntilAllPlay(int count)
+{
+    WaitUntilPlaying(*server, count);
+    if (!HasFatalFailure())
+    {
+        WaitSimulated(kBeamSeconds);
+    }
 }
 
 void GameTest::SendControl(const std::string& text)
@@ -88,12 +104,21 @@ void GameTest::SendControl(const std::string& text)
 
 void GameTest::WaitSimulated(float seconds)
 {
-    const float until = LastLoggedTime(logFile) + seconds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPhaseTimeoutMs);
+    WaitSimulated(*server, logFile, seconds);
+}
+
+void GameTest::WaitSimulated(ServerProcess& server, const std::string& log, float seconds)
+{
+    const float until = LastLoggedTime(log) + seconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
     // the server's wait also reads its output, and returns at once when it has ended
-    while (LastLoggedTime(logFile) < until && server->Wait(50) == -1 && std::chrono::steady_clock::now() < deadline)
+    while (LastLoggedTime(log) < until && server.IsRunning() && std::chrono::steady_clock::now() < deadline)
     {
+        server.Wait(50);
     }
+    EXPECT_TRUE(!server.IsRunning() || LastLoggedTime(log) >= until)
+        << "the game stands at " << LastLoggedTime(log) << " s, not " << until << " s:\n"
+        << server.GetOutput();
 }
 
 void GameTest::KickOffWhenAllPlay(int count)
@@ -107,12 +132,12 @@ void GameTest::KickOffWhenAllPlay(int count)
 
 void GameTest::ExpectCleanEnd(bool mayWait)
 {
-    ASSERT_EQ(server->Wait(kRunTimeoutMs), 0) << server->GetOutput();
+    ASSERT_EQ(server->Wait(kHangMs), 0) << server->GetOutput();
     const std::string& output = server->GetOutput();
     EXPECT_EQ(output.find("malformed"), std::string::npos) << output;
     for (std::size_t i = 0; i < agents.size(); ++i)
     {
-        const AgentProcess::Outcome outcome = agents[i]->Wait(kLeaveTimeoutMs);
+        const AgentProcess::Outcome outcome = agents[i]->Wait(kHangMs);
         EXPECT_TRUE(outcome.exited && outcome.status == 0) << "agent " << i + 1 << ":\n" << agents[i]->Output();
         const std::string output = agents[i]->Output();
         const auto report = output.find(kCloseReport);

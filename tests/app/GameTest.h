@@ -17,24 +17,27 @@
  *  the server and every agent are child processes of the test. */
 class GameTest : public ::testing::Test
 {
-protected:
-    /** Wall-clock bound for a run; a slower one is a hang, not a game. */
-    static constexpr int kRunTimeoutMs = 100000;
-    /** How long an agent may take to leave once the server closed its link. */
-    static constexpr int kLeaveTimeoutMs = 10000;
-    /** Wall-clock bound for the agents to connect and take their numbers. */
-    static constexpr int kJoinTimeoutMs = 30000;
-    /** Wall-clock bound for a few simulated seconds of play. */
-    static constexpr int kPhaseTimeoutMs = 30000;
+public:
+    /** The challenge type of the kick exercise. */
+    static constexpr int kKickChallenge = 3;
 
-    /** Starts the test server with options, its ground-truth log in logFile. */
+protected:
+    /** Wall-clock bound of each wait for the server or the agents: only a hang
+     *  takes this long, however busy the machine. What a game shows is judged in
+     *  simulated time, and the server waits for every agent's answer. */
+    static constexpr int kHangMs = 1200000;
+    /** Simulated seconds for the agents' beams once they play. */
+    static constexpr float kBeamSeconds = 1.0f;
+
+    /** Starts the test server with options, its ground-truth log in logFile; each
+     *  cycle waits for every agent's answer, however long it takes. */
     void StartServer(std::vector<std::string> options);
     /** Starts one agent of program on port, in folder when given (where a
      *  "zarvon3d.rb" of its own comes before the installed one); the server
      *  numbers agents in start order. */
     AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
                              const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
-    /** Waits until count agents play, then a moment for their beams. */
+    /** Waits until count agents play, then kBeamSeconds for their beams. */
     void WaitUntilAllPlay(int count);
     /** How many agents play on the server so far. */
     static int CountPlaying(ServerProcess& server);
@@ -44,6 +47,12 @@ protected:
      *  ground-truth log tells: a phase's length then does not hang on how fast
      *  the agents answer. */
     void WaitSimulated(float seconds);
+    /** The same for a server of the test's own and its ground-truth log. */
+    static void WaitSimulated(ServerProcess& server, const std::string& log, float seconds);
+    /** Waits until server has count agents playing. */
+    static void WaitUntilPlaying(ServerProcess& server, int count);
+    /** Arguments that start a test server whose cycles wait for every answer. */
+    static std::vector<std::string> WaitingServerOptions(std::vector<std::string> options);
     /** Kicks off once count agents play (the kick-off on command, so that the
      *  fast-paced game does not start before the last agent is in), after a
      *  moment for their beams. */

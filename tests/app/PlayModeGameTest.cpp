@@ -30,8 +30,6 @@ constexpr float kLeadInSeconds = 3.0f;
 constexpr float kWatchSeconds = 6.0f;
 /** The watch is over as the referee changes the mode, but lasts at least this long. */
 constexpr float kMinWatchSeconds = 2.5f;
-/** Wall-clock bound for the server to reach a simulated moment. */
-constexpr int kProgressTimeoutMs = 60000;
 
 /** A beam moves the robot further than this (m) in one cycle; walking and falling do not. */
 constexpr float kBeamJump = 0.25f;
@@ -206,7 +204,7 @@ protected:
     /** Waits until the newest logged cycle satisfies done. */
     LogTail WaitForLog(const std::function<bool(const LogTail&)>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProgressTimeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
         LogTail tail = ReadLogTail(logFile);
         while (!done(tail) && std::chrono::steady_clock::now() < deadline)
         {
@@ -322,6 +320,7 @@ TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
     const PlayModeCase& row = GetParam();
     StartServer({"--kickoff-delay", "-1"});
     int players = 0;
+    // the server puts the first team name it hears on the left: that team is in before the other starts
     for (const std::string& side : {kLeft, kRight})
     {
         for (const Robot& robot : row.robots)
@@ -332,11 +331,11 @@ TEST_P(PlayModeGameTest, RobotsDoWhatTheModesHandlerSays)
                 ++players;
             }
         }
-    }
-    WaitUntilAllPlay(players);
-    if (HasFatalFailure())
-    {
-        return;
+        WaitUntilAllPlay(players);
+        if (HasFatalFailure())
+        {
+            return;
+        }
     }
     if (row.leadIn)
     {

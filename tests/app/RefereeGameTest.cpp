@@ -9,13 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -53,9 +51,6 @@ constexpr int kKickOffTests = 4;
 /** Game seconds of each: the taker walks up and lines up the kick in 6-12 s, seldom
  *  longer (the referee drops a kick-off nobody takes after 15 s), and the play after it. */
 constexpr int kKickOffSeconds = 15;
-/** How long each server waits for an agent's answer (ms): many agents at once, beside
- *  the other tests, may answer late, and an agent not waited for misses its game. */
-constexpr int kKickOffAnswerTimeoutMs = 10000;
 
 /** The index of the first cycle after taken in which the robot that touched the ball
  *  in it touches it again before any other robot has; -1 when none. A contact over
@@ -118,15 +113,13 @@ protected:
                 usleep(100000);
             }
         }
-        const int playing = left ? kTeamSize : 2 * kTeamSize;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJoinTimeoutMs);
         for (KickOffGame& game : games)
         {
-            while (CountPlaying(*game.server) < playing && std::chrono::steady_clock::now() < deadline)
+            WaitUntilPlaying(*game.server, left ? kTeamSize : 2 * kTeamSize);
+            if (HasFatalFailure())
             {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return;
             }
-            ASSERT_EQ(CountPlaying(*game.server), playing) << game.server->GetOutput();
         }
     }
 };
@@ -143,9 +136,8 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
         KickOffGame& game = games[i];
         game.logFile = ::testing::TempDir() + "kickoff_" + std::to_string(getpid()) + "_" + std::get<0>(GetParam()).name +
                        "_" + std::to_string(std::get<1>(GetParam())) + "_" + std::to_string(i) + ".jsonl";
-        game.server = std::make_unique<ServerProcess>(std::vector<std::string>{
-            "--duration", std::to_string(kKickOffSeconds), "--kickoff-delay", "-1", "--timeout",
-            std::to_string(kKickOffAnswerTimeoutMs), "--log", game.logFile});
+        game.server = std::make_unique<ServerProcess>(WaitingServerOptions(
+            {"--duration", std::to_string(kKickOffSeconds), "--kickoff-delay", "-1", "--log", game.logFile}));
         ASSERT_TRUE(game.server->IsRunning()) << game.server->GetOutput();
     }
     StartTeams(games, true);
@@ -158,8 +150,10 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
     {
         return;
     }
-    // a moment for the beams
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (KickOffGame& game : games)
+    {
+        WaitSimulated(*game.server, game.logFile, kBeamSeconds);
+    }
     for (KickOffGame& game : games)
     {
         ScriptedAgent control(game.server->GetControlPort());
@@ -170,10 +164,10 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
     for (KickOffGame& game : games)
     {
         SCOPED_TRACE(game.logFile);
-        ASSERT_EQ(game.server->Wait(kRunTimeoutMs), 0) << game.server->GetOutput();
+        ASSERT_EQ(game.server->Wait(kHangMs), 0) << game.server->GetOutput();
         for (auto& agent : game.agents)
         {
-            const AgentProcess::Outcome outcome = agent->Wait(kLeaveTimeoutMs);
+            const AgentProcess::Outcome outcome = agent->Wait(kHangMs);
             EXPECT_TRUE(outcome.exited && outcome.status == 0) << agent->Output();
             ExpectNoErrorLine(*agent, false);
         }

@@ -2,17 +2,14 @@
 // the three-player build against the standard build.
 #include "GameLog.h"
 #include "GameTest.h"
-#include "ScriptedAgent.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +26,8 @@ constexpr float kKeeperNearLine = 2.0f;
  *  goal sees no teammate, takes itself for the one nearest to the ball and goes for it. */
 constexpr float kKeeperAtGoalShare = 0.6f;
 constexpr float kFirstTouchLimit = 30.0f;
+/** Simulated seconds of play before the goal that the test declares. */
+constexpr float kPlayBeforeGoalSeconds = 2.0f;
 /** How near to its formation point a robot stands at the kick-off, in metres. */
 constexpr float kFormationTolerance = 0.5f;
 
@@ -209,10 +208,8 @@ protected:
     /** Declares a goal of the left team for a moment, so that both teams take their goal formations. */
     void DeclareLeftGoal()
     {
-        // some seconds of play first
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ScriptedAgent control(server->GetControlPort());
-        ASSERT_TRUE(control.Send("(playMode Goal_Left)"));
+        WaitSimulated(kPlayBeforeGoalSeconds);
+        SendControl("(playMode Goal_Left)");
     }
 
     std::filesystem::path mFolder;

@@ -36,9 +36,9 @@ const std::string kBanner = "-------------------------------------------\n"
                             "-             Team Zarvon3D               -\n"
                             "-                                         -\n"
                             "-------------------------------------------\n";
-constexpr int kStartTimeoutMs = 20000;
-constexpr int kReplyTimeoutMs = 5000;
-constexpr int kEndTimeoutMs = 20000;
+/** Wall-clock bound of each wait for the program: only a hang takes this long,
+ *  however busy the machine, with the sanitizers. */
+constexpr int kHangMs = 60000;
 /** Commands the agent may send before the sync: joints, head, beam and init. */
 const std::vector<std::string> kCommandNames = {"he1", "he2", "lae1", "lae2", "lae3", "lae4", "rae1", "rae2",
                                                  "rae3", "rae4", "lle1", "lle2", "lle3", "lle4", "lle5", "lle6",
@@ -69,12 +69,12 @@ TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
     const LoopbackListener listener;
     AgentProcess agent = StartAgent(listener.GetPort());
     ASSERT_TRUE(agent.Started());
-    const int descriptor = listener.Accept(kStartTimeoutMs);
+    const int descriptor = listener.Accept(kHangMs);
     ASSERT_GE(descriptor, 0) << agent.Errors();
     ScriptedPeer server(descriptor);
 
     std::string message;
-    ASSERT_TRUE(server.Receive(message, kStartTimeoutMs));
+    ASSERT_TRUE(server.Receive(message, kHangMs));
     EXPECT_EQ(message, kScene);
 
     oxygen::SexpParser parser;
@@ -82,7 +82,7 @@ TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
     for (std::size_t i = 0; i < kCycles && i < perceptions.size(); ++i)
     {
         ASSERT_TRUE(server.Send(perceptions[i]));
-        if (!server.Receive(message, kReplyTimeoutMs))
+        if (!server.Receive(message, kHangMs))
         {
             continue;
         }
@@ -108,7 +108,7 @@ TEST(ZarvonProgramTest, PlaysARecordedGameAndEndsCleanlyWhenTheServerCloses)
     EXPECT_EQ(answered, kCycles) << "every cycle answers";
     server.Close();
 
-    const AgentProcess::Outcome outcome = agent.Wait(kEndTimeoutMs);
+    const AgentProcess::Outcome outcome = agent.Wait(kHangMs);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0) << agent.Errors();
     EXPECT_NE(agent.Output().find("closed the connection"), std::string::npos) << agent.Output();
@@ -121,7 +121,7 @@ TEST(ZarvonProgramTest, HelpEndsStartUpWithStatusOne)
 {
     AgentProcess agent(ZARVON_EXECUTABLE, {}, {"--help"});
     ASSERT_TRUE(agent.Started());
-    const AgentProcess::Outcome outcome = agent.Wait(kEndTimeoutMs);
+    const AgentProcess::Outcome outcome = agent.Wait(kHangMs);
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(agent.Output().find("usage: zarvon3d [options]"), std::string::npos) << agent.Output();
@@ -153,7 +153,9 @@ struct StartupCase
     std::string scriptText;
     Server server;
     int status;
-    /** Time to exit, from the start, or from the server's last act when it acts. */
+    /** Time from the start, or from the server's last act when it acts, to the
+     *  agent's end of the link, or to its exit when it has none. Only the silence
+     *  limit is about time: elsewhere the status and the lines tell how it ended. */
     int minMs;
     int maxMs;
     bool banner;
@@ -178,10 +180,8 @@ const std::string kServerCut =
     R"(\(Network\) ERROR: the simulation server at {server} closed the connection in the middle of a message)";
 /** The last cycle, whose receive found the link closed, thinks again on the last perception. */
 const std::string kRepeatedPerception = R"(\(Time Jump\) ([0-9.]+) \1)";
-constexpr int kQuickMs = 5000;
 constexpr int kSilenceMs = 10000;
-/** What a process may take beyond the silence limit to end: a sanitizer build's exit,
- *  with its leak check, takes seconds on a busy machine. */
+/** What a process may take beyond the silence limit to let go of its link, on a busy machine. */
 constexpr int kSilenceSlackMs = 15000;
 
 std::string ScriptError(const std::string& script, const std::string& message)
@@ -190,15 +190,15 @@ std::string ScriptError(const std::string& script, const std::string& message)
 }
 
 const StartupCase kStartupCases[] = {
-    {"FrameworkScriptFails", {}, "spark.rb", "raise 'no data here'\n", Server::eNone, 1, 0, kQuickMs, false, {},
+    {"FrameworkScriptFails", {}, "spark.rb", "raise 'no data here'\n", Server::eNone, 1, 0, kHangMs, false, {},
      {ScriptError(R"(spark\.rb)", "no data here")}, ""},
-    {"AgentScriptFails", {}, "zarvon3d.rb", "raise 'no settings here'\n", Server::eNone, 1, 0, kQuickMs, true, {},
+    {"AgentScriptFails", {}, "zarvon3d.rb", "raise 'no settings here'\n", Server::eNone, 1, 0, kHangMs, true, {},
      {ScriptError(R"(zarvon3d\.rb)", "no settings here")}, ""},
-    {"BadPort", {{"ZARVON_PORT", "70000"}}, "", "", Server::eNone, 1, 0, kQuickMs, true, {},
+    {"BadPort", {{"ZARVON_PORT", "70000"}}, "", "", Server::eNone, 1, 0, kHangMs, true, {},
      {ScriptError(R"(zarvon3d\.rb)", R"(ZARVON_PORT '70000' is no port number \(1\.\.65535\))")}, ""},
-    {"BadChallenge", {{"ZARVON_CHALLENGE", "9"}}, "", "", Server::eNone, 1, 0, kQuickMs, true, {},
+    {"BadChallenge", {{"ZARVON_CHALLENGE", "9"}}, "", "", Server::eNone, 1, 0, kHangMs, true, {},
      {ScriptError(R"(zarvon3d\.rb)", R"(ZARVON_CHALLENGE '9' is no challenge \(0\.\.3\))")}, ""},
-    {"Unreachable", {}, "", "", Server::eClosedPort, 1, 0, kQuickMs, true, {kInstalled, kConnecting},
+    {"Unreachable", {}, "", "", Server::eClosedPort, 1, 0, kHangMs, true, {kInstalled, kConnecting},
      {"connection failed with: 'Connection refused'",
       R"(\(Network\) ERROR: could not connect to the simulation server at {server})"},
      ""},
@@ -208,19 +208,18 @@ const StartupCase kStartupCases[] = {
     {"StalledServer", {}, "", "", Server::eStalled, 1, kSilenceMs, kSilenceMs + kSilenceSlackMs, true,
      {kInstalled, kConnecting, kCloseNote},
      {R"(\(Network\) ERROR: the simulation server at {server} sent nothing for 10 s)"}, ""},
-    {"NormalClose", {}, "", "", Server::ePlaysThenCloses, 0, 0, kQuickMs, true,
+    {"NormalClose", {}, "", "", Server::ePlaysThenCloses, 0, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {kRepeatedPerception}, ""},
-    // A cut is told from the silence by its lines, not by its time: its case only
-    // must not hang, and a sanitizer build beside busy work takes seconds to end.
-    {"CutInPrefix", {}, "", "", Server::eCutInPrefix, 1, 0, kSilenceMs + kSilenceSlackMs, true,
+    // a cut is told from the silence by its lines, not by its time
+    {"CutInPrefix", {}, "", "", Server::eCutInPrefix, 1, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote}, {kRepeatedPerception, kServerCut}, ""},
-    {"CutInPayload", {}, "", "", Server::eCutInPayload, 1, 0, kSilenceMs + kSilenceSlackMs, true,
+    {"CutInPayload", {}, "", "", Server::eCutInPayload, 1, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote}, {kRepeatedPerception, kServerCut}, ""},
-    {"CloseWhileAnswering", {}, "", "", Server::eClosesWhileAnswered, 0, 0, kQuickMs, true,
+    {"CloseWhileAnswering", {}, "", "", Server::eClosesWhileAnswered, 0, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote, kServerClosed}, {}, kRepeatedPerception},
-    {"Terminated", {}, "", "", Server::eSilentThenTerminate, 0, 0, kQuickMs, true,
+    {"Terminated", {}, "", "", Server::eSilentThenTerminate, 0, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote}, {}, ""},
-    {"Interrupted", {}, "", "", Server::eSilentThenInterrupt, 0, 0, kQuickMs, true,
+    {"Interrupted", {}, "", "", Server::eSilentThenInterrupt, 0, 0, kHangMs, true,
      {kInstalled, kConnecting, kCloseNote}, {}, ""},
 };
 
@@ -288,7 +287,7 @@ std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& pe
                                                  const AgentProcess& agent)
 {
     std::string message;
-    EXPECT_TRUE(peer.Receive(message, kStartTimeoutMs));
+    EXPECT_TRUE(peer.Receive(message, kHangMs));
     EXPECT_EQ(message, kScene);
     switch (server)
     {
@@ -301,7 +300,7 @@ std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& pe
         for (int cycle = 0; cycle < 5; ++cycle)
         {
             EXPECT_TRUE(peer.Send(Perception(cycle)));
-            EXPECT_TRUE(peer.Receive(message, kReplyTimeoutMs));
+            EXPECT_TRUE(peer.Receive(message, kHangMs));
         }
         if (server != Server::ePlaysThenCloses)
         {
@@ -315,7 +314,7 @@ std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& pe
         {
             EXPECT_TRUE(peer.Send(Perception(cycle)));
         }
-        EXPECT_TRUE(peer.Receive(message, kReplyTimeoutMs));
+        EXPECT_TRUE(peer.Receive(message, kHangMs));
         peer.Close();
         break;
     case Server::eSilentThenTerminate:
@@ -375,14 +374,18 @@ TEST_P(StartupTest, ExitStatusTimeAndLines)
     std::unique_ptr<ScriptedPeer> peer;
     if (c.server != Server::eNone && c.server != Server::eClosedPort)
     {
-        const int descriptor = listener.Accept(kStartTimeoutMs);
+        const int descriptor = listener.Accept(kHangMs);
         ASSERT_GE(descriptor, 0) << agent.Errors();
         peer = std::make_unique<ScriptedPeer>(descriptor);
         from = PlayServer(c.server, *peer, descriptor, agent);
+        // the end of its link comes before the exit's teardown, which a busy machine drags out
+        for (std::string ignored; peer->Receive(ignored, kHangMs);)
+        {
+        }
     }
-    const AgentProcess::Outcome outcome = agent.Wait(c.maxMs + kSilenceSlackMs);
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
+    const AgentProcess::Outcome outcome = agent.Wait(kHangMs);
 
     EXPECT_TRUE(outcome.exited) << "no signal, no abort, no hang";
     EXPECT_EQ(outcome.status, c.status) << agent.Errors();

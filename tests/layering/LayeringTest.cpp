@@ -44,9 +44,11 @@ std::vector<SourceLine> LinesUnder(const fs::path& folder, const std::regex& fil
     for (const auto& file : files)
     {
         std::ifstream in(file);
+        // once per file: it looks up every folder on the way
+        const std::string name = fs::relative(file, kRoot).string();
         std::string text;
         for (int n = 1; std::getline(in, text); ++n)
-            lines.push_back({fs::relative(file, kRoot).string() + ":" + std::to_string(n), text});
+            lines.push_back({name + ":" + std::to_string(n), text});
     }
     return lines;
 }
@@ -55,6 +57,9 @@ std::vector<SourceLine> LinesUnder(const fs::path& folder, const std::regex& fil
 std::string QuotedInclude(const std::string& line)
 {
     static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    // the tree's lines are many and the regex slow under the sanitizers: it reads only candidates
+    if (line.find("include") == std::string::npos)
+        return std::string();
     std::smatch m;
     return std::regex_search(line, m, include) ? m[1].str() : std::string();
 }

@@ -1,7 +1,8 @@
 #include "support/LoopbackListener.h"
 
+#include "support/WaitReadable.h"
+
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +42,5 @@ int LoopbackListener::Accept() const
 
 int LoopbackListener::Accept(int timeoutMs) const
 {
-    pollfd entry{mDescriptor, POLLIN, 0};
-    return poll(&entry, 1, timeoutMs) > 0 ? Accept() : -1;
+    return WaitReadable(mDescriptor, timeoutMs) ? Accept() : -1;
 }

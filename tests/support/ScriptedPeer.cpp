@@ -1,7 +1,8 @@
 #include "support/ScriptedPeer.h"
 
+#include "support/WaitReadable.h"
+
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,8 +51,7 @@ bool ScriptedPeer::ReadFully(char* dest, std::size_t count, int timeoutMs)
     std::size_t received = 0;
     while (received < count)
     {
-        pollfd entry{mDescriptor, POLLIN, 0};
-        if (poll(&entry, 1, timeoutMs) <= 0)
+        if (!WaitReadable(mDescriptor, timeoutMs))
         {
             return false;
         }

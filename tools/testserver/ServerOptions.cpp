@@ -68,7 +68,8 @@ std::string Usage()
            "                      before the kick-off); 0: until stopped (0)\n"
            "  --realtime          one cycle per 20 ms of wall-clock time, instead of as fast\n"
            "                      as the agents answer\n"
-           "  --timeout MS        how long a cycle waits for an agent's answer (1000)\n"
+           "  --timeout MS        how long a cycle waits for an agent's answer; 0: as long\n"
+           "                      as it takes, as the league's server in sync mode (1000)\n"
            "  --log FILE          ground truth: one JSON line per cycle and the summary\n"
            "  --no-self-collision without the league's self-collision rule (on: a robot\n"
            "                      whose limbs' boxes collide has both limbs frozen for 1 s)\n"
@@ -91,7 +92,7 @@ std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std
          [&](const std::string& v) { return ReadNumber(v, 0, 1e6, number) && (options.duration = number, true); }},
         {"--timeout",
          [&](const std::string& v) {
-             return ReadNumber(v, 1, 600000, number) && (options.answerTimeoutMs = static_cast<int>(number), true);
+             return ReadNumber(v, 0, 600000, number) && (options.answerTimeoutMs = static_cast<int>(number), true);
          }},
         {"--log", [&](const std::string& v) { return !v.empty() && (options.logFile = v, true); }},
     };

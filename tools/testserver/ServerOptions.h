@@ -24,7 +24,7 @@ struct ServerOptions
     float duration = 0.0f;
     /** Pace cycles by the wall clock instead of by the agents' answers. */
     bool realTime = false;
-    /** How long a cycle waits for an agent's answer (wall-clock milliseconds). */
+    /** How long a cycle waits for an agent's answer (wall-clock milliseconds); 0: until it comes. */
     int answerTimeoutMs = 1000;
     /** Ground-truth JSON lines; empty: none. */
     std::string logFile;

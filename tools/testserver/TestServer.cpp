@@ -27,8 +27,16 @@ const std::string kBeam = "beam";
 /** A torso whose up axis leans further than 60 degrees from the vertical is lying. */
 constexpr float kMinUprightness = 0.5f;
 
+/** The deadline of a wait without one. */
+constexpr auto kNever = std::chrono::steady_clock::time_point::max();
+
+/** For poll(): -1 waits without end. */
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
 {
+    if (deadline == kNever)
+    {
+        return -1;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
 }
@@ -132,7 +140,7 @@ void TestServer::RunCycles()
             });
         if (waitForAgents)
         {
-            Serve(Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs), true);
+            Serve(AnswerDeadline(), true);
             // the kick-off's delay runs no faster than the clock, time for agents started later to join
             if (!mReferee.AwaitsKickOff())
             {
@@ -148,6 +156,11 @@ void TestServer::RunCycles()
         }
         Serve(tick, false);
     }
+}
+
+TestServer::Clock::time_point TestServer::AnswerDeadline() const
+{
+    return mOptions.answerTimeoutMs == 0 ? kNever : Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
 }
 
 void TestServer::RunCycle()

@@ -104,6 +104,8 @@ private:
      *  every agent has answered and marks those that did not as late. */
     void Serve(Clock::time_point deadline, bool untilAnswered);
     bool AllAnswered() const;
+    /** When this cycle stops waiting for answers: never, when the options say to wait for them. */
+    Clock::time_point AnswerDeadline() const;
     void Accept(const Listener& listener, bool secondTeam, bool control);
     void ReadAgent(int id, Agent& agent);
     void HandleAgentMessage(int id, Agent& agent, const std::string& text);

@@ -49,7 +49,7 @@ TEST(ServerOptionsTest, RefusesBadCommandLines)
 {
     const std::vector<std::vector<const char*>> bad = {
         {"--port"},           {"--port", "65536"},    {"--port", "31.5"},      {"--port", "x"},
-        {"--duration", "-1"}, {"--timeout", "0"},     {"--opponent", "two words"},
+        {"--duration", "-1"}, {"--timeout", "-1"},    {"--opponent", "two words"},
         {"--opponent", "(x)"}, {"--kickoff-delay", "nan"}, {"--what"}};
     for (const auto& args : bad)
     {

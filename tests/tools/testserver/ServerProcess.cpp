@@ -12,7 +12,10 @@
 
 namespace
 {
-constexpr int kStartTimeoutMs = 20000;
+/** Wall-clock bound of the program's start and of its stop: only a hang takes this
+ *  long, however busy the machine (twelve sanitizer builds starting at once took
+ *  more than 20 s beside a CPU hog). */
+constexpr int kHangMs = 300000;
 } // namespace
 
 ServerProcess::ServerProcess(const std::vector<std::string>& options)
@@ -43,7 +46,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& options)
     mOutput = pipeEnds[0];
     fcntl(mOutput, F_SETFL, fcntl(mOutput, F_GETFL) | O_NONBLOCK);
     const std::regex banner("127\\.0\\.0\\.1:(\\d+), team \\S+ on port (\\d+), control on port (\\d+)");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
     std::smatch match;
     while (std::chrono::steady_clock::now() < deadline && mPid > 0)
     {
@@ -129,7 +132,7 @@ int ServerProcess::Stop()
     if (mPid > 0)
     {
         kill(mPid, SIGTERM);
-        if (Wait(20000) == -1 && mPid > 0)
+        if (Wait(kHangMs) == -1 && mPid > 0)
         {
             kill(mPid, SIGKILL);
             Reap(0);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -305,6 +306,19 @@ TEST_F(TestServerProtocolTest, OneAgentsBadInputStopsNobody)
     EXPECT_NE(server->GetOutput().find("agent 4 left"), std::string::npos) << server->GetOutput();
     EXPECT_NE(server->GetOutput().find("agent 2 sent a malformed message"), std::string::npos);
     EXPECT_EQ(server->GetOutput().find("agent 1 sent a malformed message"), std::string::npos);
+}
+
+// as the league's server in sync mode: a slow agent holds the game up rather than missing cycles
+TEST_F(TestServerProtocolTest, WithoutATimeoutEachCycleWaitsForEveryAnswer)
+{
+    Start({"--kickoff-delay", "-1", "--timeout", "0"});
+    Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+    ASSERT_TRUE(Play(player, 3));
+    // longer than the default time-out
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Play(player, 3));
+    EXPECT_EQ(server->Stop(), 0);
+    EXPECT_EQ(server->GetOutput().find("did not answer in time"), std::string::npos) << server->GetOutput();
 }
 
 TEST_F(TestServerProtocolTest, RunEndsAfterItsDurationClosingEveryConnection)
