@@ -28,30 +28,47 @@ protected:
     /** The ball's place in every cycle of the ground-truth log. */
     std::vector<std::array<float, 3>> LoggedBallPlaces() const
     {
-        static const std::regex ball("\"ball\":\\{\"pos\":\\[([^,]+),([^,]+),([^\\]]+)\\]");
-        std::vector<std::array<float, 3>> places;
-        std::ifstream log(logFile);
-        for (std::string line; std::getline(log, line);)
-        {
-            std::smatch match;
-            if (std::regex_search(line, match, ball))
-            {
-                places.push_back({std::stof(match[1]), std::stof(match[2]), std::stof(match[3])});
-            }
-        }
-        return places;
+        return LoggedPlaces(std::regex("\"ball\":\\{\"pos\":\\[([^,]+),([^,]+),([^\\]]+)\\]"));
     }
 
     /** The torso's place of the robot with number unum in every cycle of the ground-truth log. */
     std::vector<std::array<float, 3>> LoggedTorsoPlaces(int unum) const
     {
-        const std::regex torso("\"unum\":" + std::to_string(unum) + ",\"pos\":\\[([^,]+),([^,]+),([^\\]]+)\\]");
+        return LoggedPlaces(
+            std::regex("\"unum\":" + std::to_string(unum) + ",\"pos\":\\[([^,]+),([^,]+),([^\\]]+)\\]"));
+    }
+
+    /** Fills every peer place from port with connections that say nothing, and expects
+     *  the server to drop them after idle and let a later agent in, saying note. */
+    void ExpectIdlePeersDroppedForALateAgent(int port, std::chrono::seconds idle, const std::string& note)
+    {
+        std::vector<std::unique_ptr<ScriptedAgent>> peers;
+        for (int i = 0; i < 64; ++i)
+        {
+            peers.push_back(std::make_unique<ScriptedAgent>(port));
+        }
+        ScriptedAgent turnedAway(server->GetAgentPort());
+        EXPECT_TRUE(turnedAway.WaitForClose());
+        std::this_thread::sleep_for(idle);
+        for (const auto& peer : peers)
+        {
+            EXPECT_TRUE(peer->WaitForClose());
+        }
+        Player& late = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
+        ASSERT_TRUE(Play(late, 4)) << server->GetOutput();
+        EXPECT_EQ(Entry(late), "left 1");
+        EXPECT_NE(server->GetOutput().find(note), std::string::npos) << server->GetOutput();
+    }
+
+private:
+    std::vector<std::array<float, 3>> LoggedPlaces(const std::regex& place) const
+    {
         std::vector<std::array<float, 3>> places;
         std::ifstream log(logFile);
         for (std::string line; std::getline(log, line);)
         {
             std::smatch match;
-            if (std::regex_search(line, match, torso))
+            if (std::regex_search(line, match, place))
             {
                 places.push_back({std::stof(match[1]), std::stof(match[2]), std::stof(match[3])});
             }
@@ -190,23 +207,9 @@ TEST_F(TestServerLimitsTest, AControlConnectionThatSendsGarbageIsDropped)
 TEST_F(TestServerLimitsTest, SilentControlConnectionsAreDroppedSoThatLaterAgentsGetIn)
 {
     Start({"--kickoff-delay", "-1"});
-    std::vector<std::unique_ptr<ScriptedAgent>> silent;
-    for (int i = 0; i < 64; ++i)
-    {
-        silent.push_back(std::make_unique<ScriptedAgent>(server->GetControlPort()));
-    }
-    ScriptedAgent turnedAway(server->GetAgentPort());
-    EXPECT_TRUE(turnedAway.WaitForClose());
     // half a minute without a message, and the silent ones are gone
-    std::this_thread::sleep_for(std::chrono::seconds(31));
-    for (const auto& peer : silent)
-    {
-        EXPECT_TRUE(peer->WaitForClose(5000));
-    }
-    Player& late = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
-    ASSERT_TRUE(Play(late, 4)) << server->GetOutput();
-    EXPECT_EQ(Entry(late), "left 1");
-    EXPECT_NE(server->GetOutput().find("a control connection was silent for 30 s: dropped"), std::string::npos);
+    ExpectIdlePeersDroppedForALateAgent(server->GetControlPort(), std::chrono::seconds(31),
+                                        "a control connection was silent for 30 s: dropped");
 }
 
 TEST_F(TestServerLimitsTest, ABallFlungFasterThanAnythingInAGameIsPutBackAndReported)
@@ -276,24 +279,9 @@ TEST_F(TestServerLimitsTest, AThirdTeamIsRefusedAndTheAgentDropped)
 TEST_F(TestServerLimitsTest, IdleConnectionsAreDroppedSoThatLaterAgentsGetIn)
 {
     Start({"--kickoff-delay", "-1"});
-    // every peer place is taken
-    std::vector<std::unique_ptr<ScriptedAgent>> idle;
-    for (int i = 0; i < 64; ++i)
-    {
-        idle.push_back(std::make_unique<ScriptedAgent>(server->GetAgentPort()));
-    }
-    ScriptedAgent turnedAway(server->GetAgentPort());
-    EXPECT_TRUE(turnedAway.WaitForClose());
     // a few seconds without a scene, and the idle ones are gone
-    std::this_thread::sleep_for(std::chrono::seconds(6));
-    for (const auto& peer : idle)
-    {
-        EXPECT_TRUE(peer->WaitForClose(1000));
-    }
-    Player& late = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
-    ASSERT_TRUE(Play(late, 4)) << server->GetOutput();
-    EXPECT_EQ(Entry(late), "left 1");
-    EXPECT_NE(server->GetOutput().find("agent 64 built no robot within 5 s: dropped"), std::string::npos);
+    ExpectIdlePeersDroppedForALateAgent(server->GetAgentPort(), std::chrono::seconds(6),
+                                        "agent 64 built no robot within 5 s: dropped");
 }
 
 } // namespace
