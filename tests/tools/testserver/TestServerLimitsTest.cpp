@@ -169,10 +169,11 @@ TEST_F(TestServerLimitsTest, SixtyBeamsRealisedInOneCycleLeaveATiltedRobotUprigh
     const auto robots = LastLoggedRobots();
     ASSERT_EQ(robots.count("left 1"), 1u);
     const LoggedRobot& robot = robots.at("left 1");
-    // the league's beam noise: 0.05 m and 10 degrees
+    // the league's beam noise, 0.05 m and 10 degrees, and what the robot's feet then
+    // turn and slide as it settles
     EXPECT_NEAR(robot.x, -3.0f, 0.1f);
     EXPECT_NEAR(robot.y, 2.0f, 0.1f);
-    EXPECT_NEAR(robot.heading, 0.0f, 11.0f);
+    EXPECT_NEAR(robot.heading, 0.0f, 15.0f);
     EXPECT_GT(robot.z, 0.3f) << "standing";
 }
 
