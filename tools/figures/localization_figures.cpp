@@ -280,6 +280,19 @@ void PlacementErrors(bool noise)
     std::printf("\n");
 }
 
+/** The walk skill installed on field and started towards target, which param carries. */
+std::shared_ptr<WalkTo> StartWalk(SkillField& field, const Placement& target, WalkToParam& param)
+{
+    auto walk = std::make_shared<WalkTo>();
+    field.Install(walk, WalkToActionName);
+    param.x = target.x;
+    param.y = target.y;
+    param.heading = target.heading;
+    param.mode = kKeepApproaching;
+    walk->Start(std::any(param));
+    return walk;
+}
+
 void WalkingErrors(bool noise)
 {
     std::printf("In-process simulation, default view, vision noise %s, robot walking and turning for %d s "
@@ -292,15 +305,9 @@ void WalkingErrors(bool noise)
         return;
     }
     field.SetVisionNoise(noise);
-    auto walk = std::make_shared<WalkTo>();
-    field.Install(walk, WalkToActionName);
     field.PlaceRobot(kWalkStart.x, kWalkStart.y, kWalkStart.heading);
     WalkToParam param;
-    param.x = kWalkTarget.x;
-    param.y = kWalkTarget.y;
-    param.heading = kWalkTarget.heading;
-    param.mode = kKeepApproaching;
-    walk->Start(std::any(param));
+    const auto walk = StartWalk(field, kWalkTarget, param);
     PoseErrors errors;
     for (int cycle = 0; cycle < kWalkSeconds * kCyclesPerSecond && !field.HasFallen(); ++cycle)
     {
@@ -340,15 +347,9 @@ void BlindWalk(bool noise)
         return;
     }
     field.SetVisionNoise(noise);
-    auto walk = std::make_shared<WalkTo>();
-    field.Install(walk, WalkToActionName);
     field.PlaceRobot(kBlindStart.x, kBlindStart.y, kBlindStart.heading, 30);
     WalkToParam param;
-    param.x = kBlindTarget.x;
-    param.y = kBlindTarget.y;
-    param.heading = kBlindTarget.heading;
-    param.mode = kKeepApproaching;
-    walk->Start(std::any(param));
+    const auto walk = StartWalk(field, kBlindTarget, param);
     StretchMeter::PrintHeader();
     StretchMeter meter;
     WorldModel& wm = field.GetWorldModel();

@@ -22,6 +22,18 @@ constexpr float kWallX = 24.89f;
 constexpr float kWallY = 24.9f;
 constexpr float kWallTop = 2.0f;
 
+void ExpectInsideTheWalls(const std::vector<std::array<float, 3>>& places)
+{
+    ASSERT_FALSE(places.empty());
+    for (const auto& [x, y, z] : places)
+    {
+        EXPECT_LT(std::fabs(x), kWallX);
+        EXPECT_LT(std::fabs(y), kWallY);
+        EXPECT_GT(z, 0.0f);
+        EXPECT_LT(z, kWallTop);
+    }
+}
+
 class TestServerLimitsTest : public ServedGame
 {
 protected:
@@ -90,15 +102,7 @@ TEST_F(TestServerLimitsTest, ABallSentBeyondTheWallsStaysInsideThem)
     }
     EXPECT_TRUE(server->IsRunning());
     EXPECT_EQ(server->Stop(), 0);
-    const auto places = LoggedBallPlaces();
-    ASSERT_FALSE(places.empty());
-    for (const auto& [x, y, z] : places)
-    {
-        EXPECT_LT(std::fabs(x), kWallX);
-        EXPECT_LT(std::fabs(y), kWallY);
-        EXPECT_GT(z, 0.0f);
-        EXPECT_LT(z, kWallTop);
-    }
+    ExpectInsideTheWalls(LoggedBallPlaces());
 }
 
 TEST_F(TestServerLimitsTest, ARobotSentBeyondTheWallsStaysInsideThemAndInTheGame)
@@ -115,15 +119,7 @@ TEST_F(TestServerLimitsTest, ARobotSentBeyondTheWallsStaysInsideThemAndInTheGame
     }
     EXPECT_EQ(server->Stop(), 0);
     EXPECT_EQ(server->GetOutput().find("physics failed"), std::string::npos) << server->GetOutput();
-    const auto places = LoggedTorsoPlaces(1);
-    ASSERT_FALSE(places.empty());
-    for (const auto& [x, y, z] : places)
-    {
-        EXPECT_LT(std::fabs(x), kWallX);
-        EXPECT_LT(std::fabs(y), kWallY);
-        EXPECT_GT(z, 0.0f);
-        EXPECT_LT(z, kWallTop);
-    }
+    ExpectInsideTheWalls(LoggedTorsoPlaces(1));
 }
 
 TEST_F(TestServerLimitsTest, ABallCommandWithAPartThatIsNotThreeFiniteNumbersMovesNothing)
