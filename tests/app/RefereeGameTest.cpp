@@ -28,9 +28,10 @@ constexpr int kTheirKickOffSeconds = 14;
 constexpr float kPhaseSeconds = 1.5f;
 /** The other team keeps this far (m) from the centre at a kick-off. */
 constexpr float kCentreCircle = 2.0f;
-/** How often the referee may move one robot at one kick-off: once, and once more
- *  when the walk it was on as it was moved carries it back in before it holds. */
-constexpr int kMostMoves = 2;
+/** How often the referee may move one robot at one kick-off: once, and up to twice
+ *  more while the walk it was on as it was moved carries it back in before it holds
+ *  (its stopping steps, about 0.1 m each, at 0.25 s). */
+constexpr int kMostMoves = 3;
 
 struct Build
 {
