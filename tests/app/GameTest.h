@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ protected:
     void WaitSimulated(float seconds);
     /** The same for a server of the test's own and its ground-truth log. */
     static void WaitSimulated(ServerProcess& server, const std::string& log, float seconds);
+    /** Waits until the game of server stands at simulated time (s), as its log tells. */
+    static void WaitUntilSimulated(ServerProcess& server, const std::string& log, float time);
+    /** Waits until the ground-truth log shows a robot touching the ball after the kick-off,
+     *  and returns the simulated time of that cycle; nothing when the server ended first. */
+    static std::optional<float> WaitForTouch(ServerProcess& server, const std::string& log);
     /** Waits until server has count agents playing. */
     static void WaitUntilPlaying(ServerProcess& server, int count);
     /** Arguments that start a test server whose cycles wait for every answer. */
