@@ -49,28 +49,28 @@ const Build kBuilds[] = {{"Standard", ZARVON_AGENT}, {"ThreePlayer", ZARVON_THRE
 /** Own kick-offs of each build: this many games at once, in this many tests. */
 constexpr int kKickOffGames = 5;
 constexpr int kKickOffTests = 4;
-/** Game seconds of each: the taker walks up and lines up the kick in 6-12 s, seldom
- *  longer (the referee drops a kick-off nobody takes after 15 s), and the play after it. */
-constexpr int kKickOffSeconds = 15;
-/** A second touch this soon (s) after the first comes from the kick's own motion, which
- *  runs about 2.4 s: now and then its foot brushes the ball before the swing strikes it.
- *  Such touches may lose some of a test's kick-offs, never all; any later one is the
- *  taker's, which must keep off the ball until another robot has played it. */
-constexpr float kKickItself = 2.5f;
+/** After its kick the taker keeps off the ball until another robot has played it, or
+ *  for 10 s of match time; then it may walk to the ball, about 4 m away, in some 6 s.
+ *  Each game runs this long (s) after the kick. */
+constexpr float kWatchAfterKick = 16.0f;
+/** The referee drops a kick-off nobody takes into play after this long (s); a game
+ *  ends by itself this long after the kick-off, when nobody has touched the ball. */
+constexpr float kDropBallSeconds = 15.0f;
+constexpr int kKickOffSeconds = static_cast<int>(kDropBallSeconds + kWatchAfterKick) + 1;
+/** The league's referee takes the taker's contacts up to this many cycles (0.1 s)
+ *  after its first touch for the same kick. */
+constexpr int kSameKickCycles = 5;
 
-/** The index of the first cycle after taken in which the robot that touched the ball
- *  in it touches it again before any other robot has; -1 when none. A contact over
- *  several cycles is one touch. */
+/** The index of the first cycle in which the robot that touched the ball in cycle
+ *  taken touches it again, after its kick and before any other robot has; -1 when none. */
 int FindSecondTouch(const GameLog& log, int taken)
 {
     const auto& cycles = log.GetCycles();
     const auto isToucher = [](const LoggedPlayer& player) { return player.touch; };
     const auto& first = cycles[taken].players;
     const LoggedPlayer taker = *std::find_if(first.begin(), first.end(), isToucher);
-    bool inContact = true;
     for (int i = taken + 1; i < static_cast<int>(cycles.size()); ++i)
     {
-        bool takerTouches = false;
         for (const LoggedPlayer& player : cycles[i].players)
         {
             if (!player.touch)
@@ -81,13 +81,11 @@ int FindSecondTouch(const GameLog& log, int taken)
             {
                 return -1;
             }
-            takerTouches = true;
+            if (i - taken > kSameKickCycles)
+            {
+                return i;
+            }
         }
-        if (takerTouches && !inContact)
-        {
-            return i;
-        }
-        inContact = takerTouches;
     }
     return -1;
 }
@@ -131,9 +129,9 @@ protected:
 };
 
 // Two teams of one build, the left one kicking off. Its taker's foot meets the ball
-// first with the kick's swing, and the taker then keeps off the ball until another
-// robot has played it: it touches the ball once, neither again within the kick nor
-// after it, before another robot has.
+// with the kick's swing, and the taker then keeps off the ball until another robot
+// has played it: it touches the ball once, neither again within the kick's motion
+// nor after it, before another robot has; nor once its wait has ended.
 TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
 {
     std::vector<KickOffGame> games(kKickOffGames);
@@ -165,9 +163,18 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
         ScriptedAgent control(game.server->GetControlPort());
         ASSERT_TRUE(control.Send("(kickOff Left)"));
     }
+    for (KickOffGame& game : games)
+    {
+        // each game runs until the taker has had time to play the ball after its wait; one
+        // that reached its duration meanwhile has ended by itself, and the command is lost
+        if (const std::optional<float> kick = WaitForTouch(*game.server, game.logFile))
+        {
+            WaitUntilSimulated(*game.server, game.logFile, *kick + kWatchAfterKick);
+            ScriptedAgent(game.server->GetControlPort()).Send("(killsim)");
+        }
+    }
 
     int kickOffs = 0;
-    int lostToTheKick = 0;
     for (KickOffGame& game : games)
     {
         SCOPED_TRACE(game.logFile);
@@ -188,25 +195,13 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
             continue;
         }
         ++kickOffs;
-        const int second = FindSecondTouch(log, taken);
-        if (second < 0)
-        {
-            continue;
-        }
         const float first = log.GetCycles()[taken].time;
-        const float again = log.GetCycles()[second].time;
-        if (again - first < kKickItself)
-        {
-            ++lostToTheKick;
-        }
-        else
-        {
-            ADD_FAILURE() << "the taker touched the ball at " << first << " and again at " << again
-                          << ", nobody else between";
-        }
+        EXPECT_GE(log.GetCycles().back().time, first + kWatchAfterKick) << "the game ended before the taker's wait did";
+        const int second = FindSecondTouch(log, taken);
+        EXPECT_LT(second, 0) << "the taker touched the ball at " << first << " and again at "
+                             << log.GetCycles()[std::max(second, 0)].time << ", nobody else between";
     }
     EXPECT_GT(kickOffs, 0) << "no kick-off was taken";
-    EXPECT_LT(lostToTheKick, kickOffs) << "every kick-off was lost to a second touch within the kick";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OwnKickOffTest,
