@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -28,10 +29,10 @@ constexpr int kTheirKickOffSeconds = 14;
 constexpr float kPhaseSeconds = 1.5f;
 /** The other team keeps this far (m) from the centre at a kick-off. */
 constexpr float kCentreCircle = 2.0f;
-/** How often the referee may move one robot at one kick-off: once, and up to twice
- *  more while the walk it was on as it was moved carries it back in before it holds
- *  (its stopping steps, about 0.1 m each, at 0.25 s). */
-constexpr int kMostMoves = 3;
+/** A robot that walks as the referee moves it stops within this time (s): it ends its
+ *  step and its stopping steps, which carry it up to about 0.1 m on, as far as the
+ *  referee's 2.5 m lies beyond its reach. */
+constexpr float kWalkStopSeconds = 0.6f;
 
 struct Build
 {
@@ -215,8 +216,11 @@ class TheirKickOffTest : public GameTest, public ::testing::WithParamInterface<B
 };
 
 // The right team kicks off, first from the line-up and again after the left
-// team's goal. The left formation's places near the centre lie within the
-// referee's reach: each robot is moved at most twice in either, and stays out.
+// team's goal. The referee moves robots in the way as each phase begins: number
+// 2's kick-off place, 2.1 m from the centre, puts its 0.4 m rim inside the circle,
+// and the goal's pause finds the robots where play left them. After that the left
+// robots stand, or beam to their goal formation's places out of reach: none is
+// moved again once the walk it was on as the phase began has stopped.
 TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
 {
     StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1"});
@@ -259,12 +263,16 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
             continue;
         }
         ++phases;
-        std::map<int, int> moves;
         for (int i = first; i < static_cast<int>(cycles.size()) && isTheirKickOff(cycles[i]); ++i)
         {
+            // the referee clears the way as the phase begins; a robot that keeps out of
+            // the way stays where it was put once its walk has stopped
+            const float intoPhase = cycles[i].time - cycles[first].time;
             for (const LoggedMove& move : cycles[i].moves)
             {
-                moves[move.unum] += move.side == "left" ? 1 : 0;
+                EXPECT_TRUE(move.side != "left" || intoPhase <= kWalkStopSeconds)
+                    << "left " << move.unum << " moved by the referee at " << cycles[i].time << ", " << intoPhase
+                    << " s into the phase, in " << logFile;
             }
             for (const LoggedPlayer& player : cycles[i].players)
             {
@@ -275,11 +283,6 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
                         << "left " << player.unum << " at " << cycles[i].time;
                 }
             }
-        }
-        for (const auto& [unum, count] : moves)
-        {
-            EXPECT_LE(count, kMostMoves) << "left " << unum << " moved by the referee from " << cycles[first].time << " in "
-                                << logFile;
         }
     }
     EXPECT_EQ(phases, 2) << "the kick-off and the goal in " << logFile;
