@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# keeper_replay at its edges and on the recorded keeper windows: --help, an
+# unknown option, a window that is not there, and a replay of both windows that
+# prints the figures of each and, with --cycles, one line per cycle with a value
+# for each column of its header.
+# usage: keeper_replay_check.sh KEEPER_REPLAY
+set -uo pipefail
+replay="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$replay" --help >"$work/help" 2>"$work/err"
+status=$?
+[ $status -eq 0 ] || fail "--help exits $status"
+grep -q '^usage: keeper_replay ' "$work/help" || fail "--help shows no usage: $(cat "$work/help")"
+
+"$replay" --bogus >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 2 ] || fail "an unknown option exits $status"
+grep -q '^usage: ' "$work/err" || fail "an unknown option shows no usage on standard error"
+
+"$replay" "$work/missing" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "a missing window exits $status"
+grep -q "^keeper_replay: cannot read $work/missing.messages.gz and $work/missing.truth.csv.gz$" "$work/err" ||
+  fail "a missing window: $(cat "$work/err")"
+
+"$replay" --cycles "$work/cycles" >"$work/out" 2>/dev/null
+status=$?
+[ $status -eq 0 ] || fail "the replay exits $status"
+for window in still-ball-before-goal keeper-away-from-goal; do
+  grep -q "^$window: game time " "$work/out" || fail "no figures of $window: $(cat "$work/out")"
+done
+columns="$(head -n 1 "$work/cycles" | wc -w)"
+[ "$(head -n 1 "$work/cycles" | cut -d ' ' -f 1)" = "gameTime" ] || fail "the header: $(head -n 1 "$work/cycles")"
+cycles="$(awk '{ for (i = 2; i <= NF; ++i) if ($i == "cycles,") n += $(i - 1) } END { print n }' "$work/out")"
+[ "$(tail -n +2 "$work/cycles" | wc -l)" -eq "$cycles" ] || fail "not one line per cycle ($cycles cycles)"
+tail -n +2 "$work/cycles" | awk -v n="$columns" 'NF != n { exit 1 }' || fail "a line without $columns values"
+echo "keeper_replay: --help, an unknown option, a missing window and the recorded windows as expected"
