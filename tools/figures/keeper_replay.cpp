@@ -207,7 +207,7 @@ std::optional<salt::Vector2f> WalkTarget(const Behavior& behavior)
 
 bool HasBreakGoalPoint(const WorldModel& wm)
 {
-    return wm.GetBreakGoalPoint().z() >= 0.0f;
+    return wm.GetBreakGoalPoint().z() > 0.0f;
 }
 
 float Median(std::vector<float> values)
