@@ -233,7 +233,8 @@ private:
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
     void PredictBallPath();
-    /** Drops the velocity and the goal entry of a ball not seen for a while. */
+    /** Drops the velocity, the predicted path and the goal entry of a ball not seen for
+     *  a while: its stop point is then where it was last seen. */
     void LapseUnseenBallMotion();
     void CalcBreakGoalPoint();
     bool IsInOwnGoalArea(const salt::Vector3f& p) const;

@@ -22,8 +22,9 @@ constexpr std::size_t kMaxPathPoints = 1000;
 constexpr float kGoalAreaInset = 0.38f;
 constexpr int kGoalieUnum = 1;
 /** A ball not seen for this many cycles may have stopped or turned anywhere: its
- *  velocity and where it enters the own goal lapse (a lying keeper that cannot see
- *  it would otherwise block a shot long over, again and again). */
+ *  velocity, its predicted path and where it enters the own goal lapse (a lying
+ *  keeper that cannot see it would otherwise block a shot long over, again and
+ *  again; a standing one would walk to where a roll long over was to stop). */
 constexpr int kBallMotionLapse = 50;
 const salt::Vector3f kMissingBall(0.0f, 0.0f, -100.0f);
 const salt::Vector3f kNoBreakGoalPoint(0.0f, 0.0f, -1.0f);
@@ -76,6 +77,7 @@ void WorldModel::LapseUnseenBallMotion()
         return;
     }
     mBallVel = salt::Vector3f();
+    mBallPath.clear();
     mBreakGoalPoint = kNoBreakGoalPoint;
     mBreakGoalTime = -1.0f;
 }

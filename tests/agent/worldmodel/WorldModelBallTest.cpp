@@ -220,9 +220,10 @@ TEST_F(WorldModelBallTest, MotionOfABallNotSeenForASecondLapses)
     RollBall(salt::Vector3f(-0.1f, 0, 0.1f), salt::Vector3f(-0.3f, 0, 0.1f));
     const salt::Vector3f velocity = mWM->GetBallVel();
     const salt::Vector3f entry = mWM->GetBreakGoalPoint();
+    const salt::Vector2f stop = mWM->GetBallStopPos();
     ASSERT_LT(velocity.x(), -0.5f);
     ASSERT_NE(kNoBreak, entry);
-    const std::size_t pathSize = mWM->GetBallPath().size();
+    ASSERT_LT(stop.x(), -1.0f);
 
     // for 49 cycles after the sighting the shot may still come
     for (int cycle = 1; cycle < 50; ++cycle)
@@ -231,12 +232,15 @@ TEST_F(WorldModelBallTest, MotionOfABallNotSeenForASecondLapses)
     }
     EXPECT_EQ(velocity, mWM->GetBallVel());
     EXPECT_EQ(entry, mWM->GetBreakGoalPoint());
-    // in the 50th it has lapsed; where the ball was seen and its predicted path stay
+    EXPECT_EQ(stop, mWM->GetBallStopPos());
+    // in the 50th it has lapsed, its predicted path too: the ball is believed to stop
+    // where it was last seen
     UpdateAtNextCycle("");
     EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
     EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
     EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(-0.3f, 0, 0.1f), 1e-5));
-    EXPECT_EQ(pathSize, mWM->GetBallPath().size());
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+    EXPECT_THAT(mWM->GetBallStopPos(), VectorNear(salt::Vector2f(-0.3f, 0), 1e-5));
 
     // the next sighting measures the motion afresh, over the time since the last one
     SeeBallAt(salt::Vector3f(-0.4f, 0, 0.1f));

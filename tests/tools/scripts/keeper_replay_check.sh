@@ -2,7 +2,8 @@
 # keeper_replay at its edges and on the recorded keeper windows: --help, an
 # unknown option, a window that is not there, and a replay of both windows that
 # prints the figures of each and, with --cycles, one line per cycle with a value
-# for each column of its header.
+# for each column of its header. The keeper that lost the ball from view believes
+# it stops where it last saw it (it once chased a stop point 3.9 m away).
 # usage: keeper_replay_check.sh KEEPER_REPLAY
 set -uo pipefail
 replay="$1"
@@ -40,4 +41,9 @@ columns="$(head -n 1 "$work/cycles" | wc -w)"
 cycles="$(awk '{ for (i = 2; i <= NF; ++i) if ($i == "cycles,") n += $(i - 1) } END { print n }' "$work/out")"
 [ "$(tail -n +2 "$work/cycles" | wc -l)" -eq "$cycles" ] || fail "not one line per cycle ($cycles cycles)"
 tail -n +2 "$work/cycles" | awk -v n="$columns" 'NF != n { exit 1 }' || fail "a line without $columns values"
+# each window's figures: its name, then "end LINE"
+awk '/: game time / { sub(/:$/, "", $1); window = $1 }
+     /^  at the end: / { print window, "end", $0 }' "$work/out" >"$work/figures"
+away="$(grep '^keeper-away-from-goal end ' "$work/figures")"
+[[ "$away" == *", 0.00 m from it" ]] || fail "the keeper away from its goal: $away"
 echo "keeper_replay: --help, an unknown option, a missing window and the recorded windows as expected"
