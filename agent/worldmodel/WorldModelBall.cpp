@@ -11,7 +11,8 @@ namespace
 constexpr std::size_t kBallHistorySize = 5;
 /** A step longer than this between two cycles restarts the history. */
 constexpr float kBallJump = 2.0f;
-/** Steps per cycle between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted. */
+/** Steps per cycle between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted;
+ *  nor is a ball that has moved less than kMinRoll per cycle since the oldest sighting kept. */
 constexpr float kMinRoll = 0.019f;
 constexpr float kMaxRoll = 0.3f;
 /** Speed kept per cycle of rolling. */
@@ -111,7 +112,7 @@ void WorldModel::PredictBallPath()
                             static_cast<float>((p0.y() - p1.y()) / elapsed), 0.0f);
     mBallVel = velocity;
     const float step = (p0 - p1).Length();
-    if (step >= kMaxRoll * cycles || step < kMinRoll * cycles)
+    if (step >= kMaxRoll * cycles || step < kMinRoll * cycles || !HasRolledSinceOldestSighting())
     {
         return;
     }
@@ -124,6 +125,16 @@ void WorldModel::PredictBallPath()
         velocity.x() *= kRollDecay;
         velocity.y() *= kRollDecay;
     }
+}
+
+bool WorldModel::HasRolledSinceOldestSighting() const
+{
+    // the history may hold one more than it keeps until the end of the update; the
+    // height seen scatters most on a far ball, which rolls on the ground anyway
+    const std::size_t oldest = std::min(mBallPosHistory.size(), kBallHistorySize) - 1;
+    const int cycles = std::max(1, mBallPosCycles[0] - mBallPosCycles[oldest]);
+    const salt::Vector3f moved = mBallPosHistory[0] - mBallPosHistory[oldest];
+    return std::hypot(moved.x(), moved.y()) >= kMinRoll * cycles;
 }
 
 void WorldModel::CalcBreakGoalPoint()

@@ -8,16 +8,36 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 const salt::Vector3f kMissing(0, 0, -100);
 const salt::Vector3f kNoBreak(0, 0, -1);
 
+/** How the pose estimate scatters where a ball at rest is seen, one sighting to the
+ *  next (m): a few centimetres each way, as on the league's server. */
+const salt::Vector2f kRestScatter[] = {{0.04f, -0.05f}, {-0.05f, 0.04f}, {0.05f, 0.03f},
+                                       {-0.03f, -0.05f}, {0.02f, 0.05f}, {-0.05f, -0.02f}};
+
 class WorldModelBallTest : public WorldModelTest
 {
 protected:
     void SeeBallAt(const salt::Vector3f& position) { UpdateAtNextCycle("(See (B " + Pol(position, 9) + "))"); }
+
+    /** Where the ball at rest at ball is seen in the given sighting. */
+    static salt::Vector3f Scattered(const salt::Vector3f& ball, int sighting)
+    {
+        const salt::Vector2f& offset = kRestScatter[sighting % std::size(kRestScatter)];
+        return salt::Vector3f(ball.x() + offset.x(), ball.y() + offset.y(), ball.z());
+    }
+
+    /** The two cycles without vision that follow each one with it. */
+    void SkipVisionlessCycles()
+    {
+        UpdateAtNextCycle("");
+        UpdateAtNextCycle("");
+    }
 
     /** Three sightings: the ball rolls from `from` to `to` in the last cycle. */
     void RollBall(const salt::Vector3f& from, const salt::Vector3f& to)
@@ -135,6 +155,55 @@ TEST_F(WorldModelBallTest, BallAtRestOrJumpingHasNoPath)
     SeeBallAt(salt::Vector3f(1.35f, 1, 0.04f));
     EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(17, 0, 0), 1e-2));
     EXPECT_TRUE(mWM->GetBallPath().empty());
+}
+
+TEST_F(WorldModelBallTest, BallAtRestScatteredByVisionNoiseHasNoPath)
+{
+    // the goalkeeper sees a ball lying 0.3 m in front of its goal area in every third
+    // cycle; one sighting to the next it seems to step 0.04 m per cycle or more, which
+    // would be a roll toward the goal half the time
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 1) (team left))");
+    const salt::Vector3f ball(-1.3f, 0.2f, 0.04f);
+    for (int sighting = 0; sighting < 30; ++sighting)
+    {
+        SCOPED_TRACE(sighting);
+        const salt::Vector3f seen = Scattered(ball, sighting);
+        SeeBallAt(seen);
+        EXPECT_TRUE(mWM->GetBallPath().empty());
+        EXPECT_THAT(mWM->GetBallStopPos(), VectorNear(salt::Vector2f(seen.x(), seen.y()), 1e-5));
+        if (sighting >= 2)
+        {
+            EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
+        }
+        SkipVisionlessCycles();
+    }
+}
+
+TEST_F(WorldModelBallTest, BallThatStartsRollingGetsItsPathByItsThirdSighting)
+{
+    // at rest, scattered as the league's server shows it, then rolling at 1.5 m/s
+    // along x, seen in every third cycle: the path comes once the ball has rolled a
+    // roll's worth from the oldest sighting kept, and stays while it rolls
+    salt::Vector3f ball(0, 1, 0.04f);
+    for (int sighting = 0; sighting < 5; ++sighting)
+    {
+        SeeBallAt(Scattered(ball, sighting));
+        SkipVisionlessCycles();
+    }
+    for (int sighting = 1; sighting <= 10; ++sighting)
+    {
+        SCOPED_TRACE(sighting);
+        ball.x() += 0.09f;
+        SeeBallAt(ball);
+        if (sighting >= 3)
+        {
+            EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(1.5f, 0, 0), 1e-3));
+            EXPECT_FALSE(mWM->GetBallPath().empty());
+            EXPECT_GT(mWM->GetBallStopPos().x(), ball.x() + 1.0f);
+        }
+        SkipVisionlessCycles();
+    }
 }
 
 TEST_F(WorldModelBallTest, JumpRestartsTheHistoryAndKeepsTheVelocity)
