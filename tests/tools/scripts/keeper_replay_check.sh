@@ -9,22 +9,10 @@
 # usage: keeper_replay_check.sh KEEPER_REPLAY
 set -uo pipefail
 replay="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/tool_check_lib.sh"
 
-"$replay" --help >"$work/help" 2>"$work/err"
-status=$?
-[ $status -eq 0 ] || fail "--help exits $status"
-grep -q '^usage: keeper_replay ' "$work/help" || fail "--help shows no usage: $(cat "$work/help")"
-
-"$replay" --bogus >"$work/out" 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "an unknown option exits $status"
-grep -q '^usage: ' "$work/err" || fail "an unknown option shows no usage on standard error"
+expect_help "$replay" 'usage: keeper_replay '
+expect_refused "an unknown option" "$replay" --bogus
 
 "$replay" "$work/missing" >"$work/out" 2>"$work/err"
 status=$?
