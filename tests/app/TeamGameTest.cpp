@@ -27,8 +27,10 @@ constexpr float kKeeperNearLine = 2.0f;
  *  before, ... */
 constexpr float kKeeperWalkBack = 0.1f;
 constexpr int kKeeperWalkBackCycles = 50;
-/** ... in at least this share of those cycles: it may turn round before it walks back. */
-constexpr float kKeeperAtGoalShare = 0.6f;
+/** ... in at least this share of those cycles: it may turn round before it walks back,
+ *  and stand up again after a fall on the way (a keeper out of its goal for good keeps
+ *  it in less than a tenth). */
+constexpr float kKeeperAtGoalShare = 0.5f;
 constexpr float kFirstTouchLimit = 30.0f;
 /** Simulated seconds of play before the goal that the test declares. */
 constexpr float kPlayBeforeGoalSeconds = 2.0f;
