@@ -54,9 +54,9 @@ constexpr int kKickOffTests = 4;
  *  for 10 s of match time; then it may walk to the ball, about 4 m away, in some 6 s.
  *  Each game runs this long (s) after the kick. */
 constexpr float kWatchAfterKick = 16.0f;
-/** The referee drops a kick-off nobody takes into play after this long (s); a game
- *  ends by itself this long after the kick-off, when nobody has touched the ball. */
+/** The referee drops a kick-off nobody takes into play after this long (s). */
 constexpr float kDropBallSeconds = 15.0f;
+/** Game seconds after which a game ends by itself: past the watch of the latest kick. */
 constexpr int kKickOffSeconds = static_cast<int>(kDropBallSeconds + kWatchAfterKick) + 1;
 /** The league's referee takes the taker's contacts up to this many cycles (0.1 s)
  *  after its first touch for the same kick. */
