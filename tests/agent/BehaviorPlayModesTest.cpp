@@ -327,8 +327,8 @@ TEST_P(BeamTest, OnlyARobotOutOfPlaceIsBeamed)
 INSTANTIATE_TEST_SUITE_P(Sides, BeamTest, testing::Values("left", "right"),
                          [](const auto& info) { return std::string(info.param); });
 
-/** The goal-kick spot of the right team on a field: 5 m from the centre on the 12 x 8
- *  field, at the same fraction of the league's. */
+/** The goal-kick spot of the right team on a field: 1 m in front of its goal line, where
+ *  the league's server puts the ball on every field (5 m from the centre on 12 x 8). */
 struct GoalKickSpotCase
 {
     FieldSizes field;
@@ -364,7 +364,8 @@ TEST_P(OwnGoalKickTest, PutsABallBelievedBehindTheGoalLineOnTheSpot)
 
 INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
                          testing::Values(GoalKickSpotCase{kTwelveByEightField, {5.0f, 0.0f, 0.043f}},
-                                         GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}),
+                                         GoalKickSpotCase{FieldSizes(), {14.0f, 0.0f, 0.043f}},
+                                         GoalKickSpotCase{{24.0f, 10.0f}, {11.0f, 0.0f, 0.043f}}),
                          [](const auto& info) {
                              const FieldSizes& field = info.param.field;
                              return std::to_string(static_cast<int>(field.length)) + "_by_" +

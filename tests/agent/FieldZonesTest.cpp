@@ -240,6 +240,20 @@ TEST_P(FieldZonesTest, PlacesAtTheSameFractionsOfTheField)
     EXPECT_TRUE(WalksTo(mTactic->GoalKickDecision(), first.x(), first.y(), 0, 0)) << "first place";
 }
 
+// The league's server puts the ball 1 m in front of the goal line at a goal kick, on
+// every field. Without a side the attack-mode goal kick sends the nearest player there.
+TEST_P(FieldZonesTest, TheGoalKickSpotKeepsItsMetreFromTheGoalLine)
+{
+    Scene scene = OnField(TI_NONE);
+    scene.playMode = "goal_kick_right";
+    scene.unum = 2;
+    scene.me = Player(Length() / 2 - 3, 1);
+    scene.teammates = {{1, Player(-5, 0)}, {3, Player(0, 3)}};
+    scene.ball = Ball(Length() / 2 - 1, 0);
+    Perceive(scene);
+    EXPECT_TRUE(WalksTo(mTactic->GoalKickDecision(), Length() / 2 - 1, 0, 0, 0));
+}
+
 TEST(FieldScaleTest, CarriesWrittenPlacesToTheField)
 {
     struct Case
