@@ -6,12 +6,7 @@
 # usage: help_check.sh TOOLS_DIR
 set -uo pipefail
 tools="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/check.sh"
 limit=20
 
 for tool in run.sh test.sh setup.sh build.sh team.sh; do
