@@ -14,7 +14,8 @@ usage: tools/run.sh
   zarvon3d-three-player, three agents each, for about 30 simulated seconds;
   prints the server's summary, with the logs in build/game/; the line before
   the game names each team's build and side. It builds with
-  CMAKE_BUILD_PARALLEL_LEVEL jobs at once when that is set (tools/build.sh)
+  CMAKE_BUILD_PARALLEL_LEVEL jobs at once when that is set, else one per core
+  (tools/build.sh)
   With ZARVON_HOST and/or ZARVON_PORT set, it starts no server and runs one
   zarvon3d against the server there (127.0.0.1 and 3100 for the one not set).
   -h, --help   this text
