@@ -6,12 +6,7 @@
 set -uo pipefail
 replay="$1"
 perceptions="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/check.sh"
 
 "$replay" --help >"$work/help" 2>"$work/err"
 status=$?
