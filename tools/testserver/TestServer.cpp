@@ -28,18 +28,7 @@ const std::string kBeam = "beam";
 constexpr float kMinUprightness = 0.5f;
 
 /** The deadline of a wait without one. */
-constexpr auto kNever = std::chrono::steady_clock::time_point::max();
-
-/** For poll(): -1 waits without end. */
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
-{
-    if (deadline == kNever)
-    {
-        return -1;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
-}
+constexpr auto kNever = ServerClock::TimePoint::max();
 
 std::optional<oxygen::EPlayMode> FindPlayMode(const std::string& name)
 {
@@ -87,8 +76,8 @@ bool IsBlank(const std::string& text)
 }
 } // namespace
 
-TestServer::TestServer(const ServerOptions& options, FieldSimulation& field)
-    : mOptions(options), mField(field), mReferee(field, options.kickOffDelay),
+TestServer::TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock)
+    : mOptions(options), mField(field), mClock(clock), mReferee(field, options.kickOffDelay),
       mSummary(std::chrono::duration<float>(kCycle).count())
 {
 }
@@ -130,7 +119,7 @@ bool TestServer::Run()
 
 void TestServer::RunCycles()
 {
-    auto tick = Clock::now();
+    auto tick = mClock.Now();
     while (gStopRequested == 0 && !mKilled && !DurationPassed())
     {
         RunCycle();
@@ -144,23 +133,33 @@ void TestServer::RunCycles()
             // the kick-off's delay runs no faster than the clock, time for agents started later to join
             if (!mReferee.AwaitsKickOff())
             {
-                tick = Clock::now();
+                tick = mClock.Now();
                 continue;
             }
         }
         // real time, nobody to wait for, or the kick-off to come: at most one cycle per 20 ms of the clock
         tick += kCycle;
-        if (Clock::now() - tick > kMaxLag)
+        if (mClock.Now() - tick > kMaxLag)
         {
-            tick = Clock::now();
+            tick = mClock.Now();
         }
         Serve(tick, false);
     }
 }
 
-TestServer::Clock::time_point TestServer::AnswerDeadline() const
+TestServer::TimePoint TestServer::AnswerDeadline() const
 {
-    return mOptions.answerTimeoutMs == 0 ? kNever : Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
+    return mOptions.answerTimeoutMs == 0 ? kNever : mClock.Now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
+}
+
+int TestServer::MillisecondsUntil(TimePoint deadline) const
+{
+    if (deadline == kNever)
+    {
+        return -1;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - mClock.Now());
+    return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
 }
 
 void TestServer::RunCycle()
@@ -219,7 +218,7 @@ void TestServer::RunCycle()
 
 void TestServer::DropIdlePeers()
 {
-    const auto now = Clock::now();
+    const auto now = mClock.Now();
     for (const auto& [id, agent] : mAgents)
     {
         if (!agent.hasRobot && now - agent.connected > kSceneWait)
@@ -403,7 +402,7 @@ bool TestServer::AllAnswered() const
     });
 }
 
-void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
+void TestServer::Serve(TimePoint deadline, bool untilAnswered)
 {
     std::vector<pollfd> fds;
     std::vector<int> owners;
@@ -513,12 +512,12 @@ void TestServer::Accept(const Listener& listener, bool secondTeam, bool control)
         }
         if (control)
         {
-            mControls[descriptor] = Control{std::make_unique<Connection>(descriptor), Clock::now()};
+            mControls[descriptor] = Control{std::make_unique<Connection>(descriptor), mClock.Now()};
             continue;
         }
         Agent& agent = mAgents[++mLastId];
         agent.link = std::make_unique<Connection>(descriptor);
-        agent.connected = Clock::now();
+        agent.connected = mClock.Now();
         agent.secondTeam = secondTeam;
         std::cout << "agent " << mLastId << " connected" << (secondTeam ? " for " + mOptions.opponentTeam : "")
                   << std::endl;
@@ -619,7 +618,7 @@ bool TestServer::ReadControl(Control& control)
     std::vector<std::string> messages;
     const int skippedBefore = control.link->GetSkippedMessages();
     const bool open = control.link->Receive(messages);
-    control.heard = messages.empty() ? control.heard : Clock::now();
+    control.heard = messages.empty() ? control.heard : mClock.Now();
     for (const std::string& message : messages)
     {
         if (!HandleControlMessage(message))

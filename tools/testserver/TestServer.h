@@ -7,6 +7,7 @@
 #include "GroundTruthLog.h"
 #include "Listener.h"
 #include "Referee.h"
+#include "ServerClock.h"
 #include "ServerOptions.h"
 #include "oxygen/PredicateList.h"
 
@@ -41,7 +42,8 @@ public:
      *  a trainer's script says something far more often. */
     static constexpr auto kControlSilence = std::chrono::seconds(30);
 
-    TestServer(const ServerOptions& options, FieldSimulation& field);
+    /** Paces and times its peers by clock (the wall clock but in tests). */
+    TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock);
 
     /** Opens the ports and the log; false with error set on failure. */
     bool Start(std::string& error);
@@ -58,12 +60,12 @@ public:
     std::uint16_t GetControlPort() const { return mControlListener.GetPort(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = ServerClock::TimePoint;
 
     struct Agent
     {
         std::unique_ptr<Connection> link;
-        std::chrono::steady_clock::time_point connected;
+        TimePoint connected;
         bool secondTeam = false;
         bool hasRobot = false;
         /** Set once its init was accepted, for the note. */
@@ -86,7 +88,7 @@ private:
     {
         std::unique_ptr<Connection> link;
         /** When its last message came, or it connected. */
-        std::chrono::steady_clock::time_point heard;
+        TimePoint heard;
     };
 
     void RunCycles();
@@ -102,10 +104,12 @@ private:
     void DropListed();
     /** Serves the ports until deadline; with untilAnswered, also returns once
      *  every agent has answered and marks those that did not as late. */
-    void Serve(Clock::time_point deadline, bool untilAnswered);
+    void Serve(TimePoint deadline, bool untilAnswered);
     bool AllAnswered() const;
     /** When this cycle stops waiting for answers: never, when the options say to wait for them. */
-    Clock::time_point AnswerDeadline() const;
+    TimePoint AnswerDeadline() const;
+    /** For poll(): the milliseconds until deadline, 0 once it has passed, -1 for a wait without end. */
+    int MillisecondsUntil(TimePoint deadline) const;
     void Accept(const Listener& listener, bool secondTeam, bool control);
     void ReadAgent(int id, Agent& agent);
     void HandleAgentMessage(int id, Agent& agent, const std::string& text);
@@ -131,6 +135,7 @@ private:
 
     ServerOptions mOptions;
     FieldSimulation& mField;
+    const ServerClock& mClock;
     Referee mReferee;
     GameSummary mSummary;
     GroundTruthLog mLog;
