@@ -11,7 +11,6 @@
 #include "ServerOptions.h"
 #include "oxygen/PredicateList.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,14 +32,6 @@ class TestServer
 public:
     /** The only robot scene agents may load ("nao_hetero.rsg" of type 0 is the same robot). */
     inline static const std::string kRobotScene = "rsg/agent/nao/nao.rsg";
-    /** More peers than this are turned away at once. */
-    static constexpr std::size_t kMaxPeers = 64;
-    /** An agent whose robot is not built this long after it connected is dropped,
-     *  so that idle connections cannot keep the peer places taken. */
-    static constexpr auto kSceneWait = std::chrono::seconds(5);
-    /** A control connection silent this long is dropped, for the same reason;
-     *  a trainer's script says something far more often. */
-    static constexpr auto kControlSilence = std::chrono::seconds(30);
 
     /** Paces and times its peers by clock (the wall clock but in tests). */
     TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock);
@@ -118,6 +109,9 @@ private:
     bool ReadControl(Control& control);
     /** False when the text is not a message of commands. */
     bool HandleControlMessage(const std::string& text);
+    /** Carries out one control command, or refuses it with a line when it is not
+     *  written as the server takes it; a command the server does not know is ignored. */
+    void HandleControlCommand(const oxygen::Predicate& command);
     void Drop(int id);
     /** The scene file that a scene command asks for, when it is one the server serves. */
     static std::optional<std::string> RobotSceneOf(const oxygen::Predicate& scene);
@@ -126,10 +120,18 @@ private:
     void ReportEntries();
     /** The referee's free kicks and goals not counted, for a person. */
     void ReportCalls();
-    /** (ball (pos X Y Z)(vel X Y Z)), either part left out: pos keeps the ball's place, vel is 0. */
-    void MoveBall(const oxygen::Predicate& command);
-    /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the league's trainer command does. */
-    void MoveAgent(const oxygen::Predicate& command);
+    /** (playMode NAME): false when NAME is no play mode. */
+    bool SetPlayMode(const oxygen::Predicate& command);
+    /** (kickOff Left|Right): false for another side. */
+    bool KickOff(const oxygen::Predicate& command);
+    /** (ball (pos X Y Z)(vel X Y Z)), either part left out: pos keeps the ball's place, vel is 0.
+     *  False, the ball untouched, when a part is not three finite numbers. */
+    bool MoveBall(const oxygen::Predicate& command);
+    /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the
+     *  league's trainer command does. False, nothing moved, when a part is not as written. */
+    bool MoveAgent(const oxygen::Predicate& command);
+    /** (killsim): the run ends. */
+    bool Kill(const oxygen::Predicate& command);
     bool DurationPassed() const;
     void Finish();
 
