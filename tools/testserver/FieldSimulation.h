@@ -61,8 +61,8 @@ public:
     /** The commands of an agent's message; empty when it does not parse. */
     std::shared_ptr<oxygen::PredicateList> Parse(const std::string& text) const;
     void Realize(int id, const oxygen::PredicateList& actions);
-    /** One cycle: physics and the clock. */
-    void Step();
+    /** One cycle: physics and the clock. Virtual so that a test's field can stall or fail here. */
+    virtual void Step();
     /** The agent's perception message of this cycle. */
     std::string Perceive(int id);
 

@@ -113,6 +113,18 @@ protected:
         return pose;
     }
 
+    /** The "See" of every landmark, exactly, from the camera of a torso at pose with the head straight. */
+    static std::string SeeLandmarksFrom(const salt::Matrix& torso)
+    {
+        const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
+        std::string see = "(See";
+        for (const ServerLandmark& landmark : ServerLandmarks())
+        {
+            see += " " + view.Entry(landmark.name, landmark.position);
+        }
+        return see + ")";
+    }
+
     std::shared_ptr<WorldModel> wm;
 };
 
@@ -279,13 +291,7 @@ TEST_F(WorldModelRobotTest, TorsoHeightComesFromTheFootThatStandsOnItsSole)
     constexpr float kLandmarkHeight = 0.5f;
     constexpr float kStraightLegHeight = 0.385f;
     const salt::Matrix torso = PoseOf(salt::Vector3f(3.0f, -2.0f, kLandmarkHeight), 30.0f);
-    const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
-    std::string see = "(See";
-    for (const ServerLandmark& landmark : ServerLandmarks())
-    {
-        see += " " + view.Entry(landmark.name, landmark.position);
-    }
-    see += ")";
+    const std::string see = SeeLandmarksFrom(torso);
     const std::string straightLegs = "(HJ (n llj3) (ax 0))(HJ (n llj4) (ax 0))";
     // the left foot drawn up, centimetres above where the straight leg puts it
     const std::string leftFootUp = "(HJ (n llj3) (ax 60))(HJ (n llj4) (ax -100))";
@@ -328,6 +334,71 @@ TEST_F(WorldModelRobotTest, TorsoHeightComesFromTheFootThatStandsOnItsSole)
         EXPECT_NEAR(torso.Pos().y(), pose.Pos().y(), 1e-3);
         EXPECT_LE(RotationDifference(torso, pose), 1e-3);
     }
+    EXPECT_EQ("", TakeErrors());
+}
+// A robot walking with no landmark in view is pushed over and gets up again. Its
+// legs tell where it goes while a planted foot carries it, and the pace of its
+// last step carries on between steps, for a few cycles after it only: a foot that
+// touches the ground now and then while the robot gets up is no step, so the
+// believed position stays where the fall left it.
+TEST_F(WorldModelRobotTest, ThePaceCarriesOnBetweenStepsButNotIntoAGetUp)
+{
+    wm->SetupJointAnchorMap();
+    const std::string see = SeeLandmarksFrom(PoseOf(salt::Vector3f(3.0f, -2.0f, 0.385f), 30.0f));
+    const std::string sole = "(c 0.01 -0.02 -0.01)";
+    const std::string leftStands = "(FRP (n lf) " + sole + " (f 0 0 22.6))";
+    const std::string bothStand = leftStands + "(FRP (n rf) " + sole + " (f 0 0 22.6))";
+    const auto legs = [](float hipPitch) {
+        return "(HJ (n llj3) (ax " + std::to_string(hipPitch) + "))(HJ (n llj4) (ax 0))";
+    };
+    const auto gyro = [](float pitchRate) { return "(GYR (n torso) (rt " + std::to_string(pitchRate) + " 0 0))"; };
+    double time = 0.0;
+    const auto cycle = [&](const std::string& body) {
+        time += 0.02;
+        wm->Update("(time (now " + std::to_string(time) + "))" + body);
+    };
+    cycle(legs(0.0f) + bothStand + gyro(0.0f) + see);
+    cycle(legs(0.0f) + bothStand);
+
+    // blind steps on the planted left foot: the leg swinging back moves the torso on
+    salt::Vector2f lastStep;
+    for (int step = 1; step <= 10; ++step)
+    {
+        lastStep = wm->GetMyPos();
+        cycle(legs(3.0f * static_cast<float>(step)) + leftStands);
+    }
+    ASSERT_EQ(WorldModel::PoseSource::Legs, wm->GetPoseSource());
+    const salt::Vector2f pace = wm->GetMyPos() - lastStep;
+    ASSERT_GT(pace.Length(), 0.01f) << "the steps did not move the belief";
+    // between two steps, two cycles off its feet: the pace carries on
+    const salt::Vector2f stepped = wm->GetMyPos();
+    cycle(legs(30.0f));
+    cycle(legs(30.0f));
+    EXPECT_THAT(wm->GetMyPos(), VectorNear(stepped + pace * 2.0f, 1e-4)) << "between steps";
+
+    // pushed over: half a second falling forward off its feet, a second lying
+    for (int i = 0; i < 25; ++i)
+    {
+        cycle(legs(30.0f) + gyro(180.0f));
+    }
+    for (int i = 0; i < 50; ++i)
+    {
+        cycle(legs(30.0f) + gyro(0.0f));
+    }
+    const salt::Vector2f fallen = wm->GetMyPos();
+    // getting up, half a second: a foot touches the ground every fourth cycle
+    for (int i = 0; i < 25; ++i)
+    {
+        cycle(legs(30.0f) + gyro(-180.0f) + (i % 4 == 0 ? leftStands : ""));
+    }
+    // and stands again, on both feet
+    for (int i = 0; i < 5; ++i)
+    {
+        cycle(legs(30.0f) + gyro(0.0f) + bothStand);
+    }
+    const salt::Vector2f drift = wm->GetMyPos() - fallen;
+    EXPECT_LT(drift.Length(), 0.1f * pace.Length())
+        << "drifted " << drift.x() << ", " << drift.y() << " at a pace of " << pace.Length() << " m a cycle";
     EXPECT_EQ("", TakeErrors());
 }
 } // namespace

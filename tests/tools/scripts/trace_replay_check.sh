@@ -6,7 +6,7 @@
 set -uo pipefail
 replay="$1"
 perceptions="$2"
-. "$(dirname "$0")/tool_check_lib.sh"
+. "$(dirname "$0")/check.sh"
 
 expect_help "$replay" 'usage: trace_replay AGENT_LOG$'
 expect_refused "no argument" "$replay"
