@@ -288,21 +288,29 @@ def figures(log_file):
     return "\n".join(out)
 
 
-def send_framed(port, text):
+def send_framed(port, *texts):
+    """Sends the texts in one connection, in order, each with its length prefix."""
     with socket.create_connection(("127.0.0.1", port)) as control:
-        data = text.encode()
-        control.sendall(struct.pack(">I", len(data)) + data)
+        for text in texts:
+            data = text.encode()
+            control.sendall(struct.pack(">I", len(data)) + data)
 
 
-def play(args):
-    server = subprocess.Popen([args.server, "--port", "0", "--opponent-port", "0", "--control-port", "0",
-                               "--kickoff-delay", "-1", "--duration", str(args.duration), "--log", args.log],
-                              stdout=subprocess.PIPE, text=True)
+def start_server(server_program, options):
+    """Starts the test server on ports it picks, kick-off on command only, with the
+    options given; its process and its agent, opponent and control ports."""
+    server = subprocess.Popen([server_program, "--port", "0", "--opponent-port", "0", "--control-port", "0",
+                               "--kickoff-delay", "-1"] + options, stdout=subprocess.PIPE, text=True)
     banner = server.stdout.readline()
     ports = re.search(r":(\d+), team \S+ on port (\d+), control on port (\d+)", banner)
     if not ports:
         sys.exit("no banner from the test server: " + banner)
-    agent_port, opponent_port, control_port = (int(p) for p in ports.groups())
+    return (server,) + tuple(int(p) for p in ports.groups())
+
+
+def play(args):
+    server, agent_port, opponent_port, control_port = start_server(
+        args.server, ["--duration", str(args.duration), "--log", args.log])
     agents = []
     os.makedirs(args.out, exist_ok=True)
     for team, program, port in (("left", args.left, agent_port), ("right", args.right, opponent_port)):

@@ -233,7 +233,13 @@ private:
     void UpdateLimbPose(int parent, int child, const salt::Matrix& rotation, int record);
 
     void PredictBallPath();
-    /** Drops the velocity and the goal entry of a ball not seen for a while. */
+    /** Whether the ball has moved across the field a roll's worth since the oldest
+     *  sighting kept (about 0.25 s): the step between the two newest alone lies within
+     *  the scatter of a ball at rest, seen through the pose estimate. A real roll gets
+     *  its path a sighting or two later, a fast shot at once. */
+    bool HasRolledSinceOldestSighting() const;
+    /** Drops the velocity, the predicted path and the goal entry of a ball not seen for
+     *  a while: its stop point is then where it was last seen. */
     void LapseUnseenBallMotion();
     void CalcBreakGoalPoint();
     bool IsInOwnGoalArea(const salt::Vector3f& p) const;

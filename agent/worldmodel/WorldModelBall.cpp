@@ -11,7 +11,8 @@ namespace
 constexpr std::size_t kBallHistorySize = 5;
 /** A step longer than this between two cycles restarts the history. */
 constexpr float kBallJump = 2.0f;
-/** Steps per cycle between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted. */
+/** Steps per cycle between the two newest positions outside [kMinRoll, kMaxRoll) are not predicted;
+ *  nor is a ball that has moved less than kMinRoll per cycle since the oldest sighting kept. */
 constexpr float kMinRoll = 0.019f;
 constexpr float kMaxRoll = 0.3f;
 /** Speed kept per cycle of rolling. */
@@ -22,8 +23,9 @@ constexpr std::size_t kMaxPathPoints = 1000;
 constexpr float kGoalAreaInset = 0.38f;
 constexpr int kGoalieUnum = 1;
 /** A ball not seen for this many cycles may have stopped or turned anywhere: its
- *  velocity and where it enters the own goal lapse (a lying keeper that cannot see
- *  it would otherwise block a shot long over, again and again). */
+ *  velocity, its predicted path and where it enters the own goal lapse (a lying
+ *  keeper that cannot see it would otherwise block a shot long over, again and
+ *  again; a standing one would walk to where a roll long over was to stop). */
 constexpr int kBallMotionLapse = 50;
 const salt::Vector3f kMissingBall(0.0f, 0.0f, -100.0f);
 const salt::Vector3f kNoBreakGoalPoint(0.0f, 0.0f, -1.0f);
@@ -76,6 +78,7 @@ void WorldModel::LapseUnseenBallMotion()
         return;
     }
     mBallVel = salt::Vector3f();
+    mBallPath.clear();
     mBreakGoalPoint = kNoBreakGoalPoint;
     mBreakGoalTime = -1.0f;
 }
@@ -109,7 +112,7 @@ void WorldModel::PredictBallPath()
                             static_cast<float>((p0.y() - p1.y()) / elapsed), 0.0f);
     mBallVel = velocity;
     const float step = (p0 - p1).Length();
-    if (step >= kMaxRoll * cycles || step < kMinRoll * cycles)
+    if (step >= kMaxRoll * cycles || step < kMinRoll * cycles || !HasRolledSinceOldestSighting())
     {
         return;
     }
@@ -122,6 +125,16 @@ void WorldModel::PredictBallPath()
         velocity.x() *= kRollDecay;
         velocity.y() *= kRollDecay;
     }
+}
+
+bool WorldModel::HasRolledSinceOldestSighting() const
+{
+    // the history may hold one more than it keeps until the end of the update; the
+    // height seen scatters most on a far ball, which rolls on the ground anyway
+    const std::size_t oldest = std::min(mBallPosHistory.size(), kBallHistorySize) - 1;
+    const int cycles = std::max(1, mBallPosCycles[0] - mBallPosCycles[oldest]);
+    const salt::Vector3f moved = mBallPosHistory[0] - mBallPosHistory[oldest];
+    return std::hypot(moved.x(), moved.y()) >= kMinRoll * cycles;
 }
 
 void WorldModel::CalcBreakGoalPoint()

@@ -2,17 +2,9 @@
 // a fresh world model and prints, per cycle, what the agent believed: one line
 // of numbers per message, under a header line that names the columns.
 #include "agent/worldmodel/WorldModel.h"
-#include "oxygen/AgentAspect.h"
-#include "oxygen/GameControlServer.h"
-#include "oxygen/SimulationServer.h"
-#include "plugin/Plugin.h"
 #include "skill/Action.h"
-#include "spark/Spark.h"
-#include "support/WorldModelSetup.h"
-#include "trainserver/TrainServer.h"
+#include "support/OfflineAgent.h"
 #include "utils/Names.h"
-#include "zeitgeist/Core.h"
-#include "zeitgeist/LogServer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -22,34 +14,6 @@
 
 namespace
 {
-class Field : public spark::Spark
-{
-public:
-    Field() : Spark("../../"), mPlugin(GetZeitgeist())
-    {
-        bool ready = Init(0, nullptr);
-        GetLog().RemoveStream(&std::cout);
-        auto core = GetCore();
-        auto gameControl = GetSimulationServer()->GetGameControlServer();
-        ready = ready && gameControl->AgentConnect(1);
-        auto aspect = gameControl->GetAgentAspect(1);
-        ready = ready && aspect->ImportScene("rsg/agent/nao/nao.rsg", zeitgeist::ParameterList());
-        core->RegisterClassObject(std::make_shared<Class_TrainServer>(), TeamWord + "/");
-        auto server = std::dynamic_pointer_cast<TrainServer>(core->New(TeamWord + "/TrainServer"));
-        ready = ready && server && core->Install(server, ServerPath + "trainserver");
-        wm = ready ? InstallWorldModel(*core) : nullptr;
-        if (wm)
-        {
-            wm->SetupFieldInfo();
-            wm->SetupJointAnchorMap();
-        }
-    }
-    std::shared_ptr<WorldModel> wm;
-
-private:
-    plugin::Plugin mPlugin;
-};
-
 struct Column
 {
     const char* name;
@@ -117,13 +81,16 @@ int main(int argc, char** argv)
         std::cerr << "trace_replay: cannot read " << argv[1] << "\n";
         return 1;
     }
-    Field field;
-    if (!field.wm)
+    OfflineAgent agent;
+    if (!agent.IsReady())
     {
         std::cerr << "trace_replay: the world model did not start\n";
         return 1;
     }
-    WorldModel& wm = *field.wm;
+    // the agent's nodes stay idle: the world model alone reads the messages
+    WorldModel& wm = agent.GetWorldModel();
+    wm.SetupFieldInfo();
+    wm.SetupJointAnchorMap();
     for (const Column& column : kColumns)
     {
         std::cout << (&column == &kColumns.front() ? "" : " ") << column.name;

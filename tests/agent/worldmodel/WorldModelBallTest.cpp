@@ -8,16 +8,36 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 const salt::Vector3f kMissing(0, 0, -100);
 const salt::Vector3f kNoBreak(0, 0, -1);
 
+/** How the pose estimate scatters where a ball at rest is seen, one sighting to the
+ *  next (m): a few centimetres each way, as on the league's server. */
+const salt::Vector2f kRestScatter[] = {{0.04f, -0.05f}, {-0.05f, 0.04f}, {0.05f, 0.03f},
+                                       {-0.03f, -0.05f}, {0.02f, 0.05f}, {-0.05f, -0.02f}};
+
 class WorldModelBallTest : public WorldModelTest
 {
 protected:
     void SeeBallAt(const salt::Vector3f& position) { UpdateAtNextCycle("(See (B " + Pol(position, 9) + "))"); }
+
+    /** Where the ball at rest at ball is seen in the given sighting. */
+    static salt::Vector3f Scattered(const salt::Vector3f& ball, int sighting)
+    {
+        const salt::Vector2f& offset = kRestScatter[sighting % std::size(kRestScatter)];
+        return salt::Vector3f(ball.x() + offset.x(), ball.y() + offset.y(), ball.z());
+    }
+
+    /** The two cycles without vision that follow each one with it. */
+    void SkipVisionlessCycles()
+    {
+        UpdateAtNextCycle("");
+        UpdateAtNextCycle("");
+    }
 
     /** Three sightings: the ball rolls from `from` to `to` in the last cycle. */
     void RollBall(const salt::Vector3f& from, const salt::Vector3f& to)
@@ -137,6 +157,55 @@ TEST_F(WorldModelBallTest, BallAtRestOrJumpingHasNoPath)
     EXPECT_TRUE(mWM->GetBallPath().empty());
 }
 
+TEST_F(WorldModelBallTest, BallAtRestScatteredByVisionNoiseHasNoPath)
+{
+    // the goalkeeper sees a ball lying 0.3 m in front of its goal area in every third
+    // cycle; one sighting to the next it seems to step 0.04 m per cycle or more, which
+    // would be a roll toward the goal half the time
+    SetupField(4.0f, 4.0f, 2.1f, 0.6f, 0.8f);
+    mWM->Update("(GS (unum 1) (team left))");
+    const salt::Vector3f ball(-1.3f, 0.2f, 0.04f);
+    for (int sighting = 0; sighting < 30; ++sighting)
+    {
+        SCOPED_TRACE(sighting);
+        const salt::Vector3f seen = Scattered(ball, sighting);
+        SeeBallAt(seen);
+        EXPECT_TRUE(mWM->GetBallPath().empty());
+        EXPECT_THAT(mWM->GetBallStopPos(), VectorNear(salt::Vector2f(seen.x(), seen.y()), 1e-5));
+        if (sighting >= 2)
+        {
+            EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
+        }
+        SkipVisionlessCycles();
+    }
+}
+
+TEST_F(WorldModelBallTest, BallThatStartsRollingGetsItsPathByItsThirdSighting)
+{
+    // at rest, scattered as the league's server shows it, then rolling at 1.5 m/s
+    // along x, seen in every third cycle: the path comes once the ball has rolled a
+    // roll's worth from the oldest sighting kept, and stays while it rolls
+    salt::Vector3f ball(0, 1, 0.04f);
+    for (int sighting = 0; sighting < 5; ++sighting)
+    {
+        SeeBallAt(Scattered(ball, sighting));
+        SkipVisionlessCycles();
+    }
+    for (int sighting = 1; sighting <= 10; ++sighting)
+    {
+        SCOPED_TRACE(sighting);
+        ball.x() += 0.09f;
+        SeeBallAt(ball);
+        if (sighting >= 3)
+        {
+            EXPECT_THAT(mWM->GetBallVel(), VectorNear(salt::Vector3f(1.5f, 0, 0), 1e-3));
+            EXPECT_FALSE(mWM->GetBallPath().empty());
+            EXPECT_GT(mWM->GetBallStopPos().x(), ball.x() + 1.0f);
+        }
+        SkipVisionlessCycles();
+    }
+}
+
 TEST_F(WorldModelBallTest, JumpRestartsTheHistoryAndKeepsTheVelocity)
 {
     RollBall(salt::Vector3f(0, 0, 0.04f), salt::Vector3f(0.1f, 0, 0.04f));
@@ -220,9 +289,10 @@ TEST_F(WorldModelBallTest, MotionOfABallNotSeenForASecondLapses)
     RollBall(salt::Vector3f(-0.1f, 0, 0.1f), salt::Vector3f(-0.3f, 0, 0.1f));
     const salt::Vector3f velocity = mWM->GetBallVel();
     const salt::Vector3f entry = mWM->GetBreakGoalPoint();
+    const salt::Vector2f stop = mWM->GetBallStopPos();
     ASSERT_LT(velocity.x(), -0.5f);
     ASSERT_NE(kNoBreak, entry);
-    const std::size_t pathSize = mWM->GetBallPath().size();
+    ASSERT_LT(stop.x(), -1.0f);
 
     // for 49 cycles after the sighting the shot may still come
     for (int cycle = 1; cycle < 50; ++cycle)
@@ -231,12 +301,15 @@ TEST_F(WorldModelBallTest, MotionOfABallNotSeenForASecondLapses)
     }
     EXPECT_EQ(velocity, mWM->GetBallVel());
     EXPECT_EQ(entry, mWM->GetBreakGoalPoint());
-    // in the 50th it has lapsed; where the ball was seen and its predicted path stay
+    EXPECT_EQ(stop, mWM->GetBallStopPos());
+    // in the 50th it has lapsed, its predicted path too: the ball is believed to stop
+    // where it was last seen
     UpdateAtNextCycle("");
     EXPECT_EQ(salt::Vector3f(), mWM->GetBallVel());
     EXPECT_EQ(kNoBreak, mWM->GetBreakGoalPoint());
     EXPECT_THAT(mWM->GetBallPos(0), VectorNear(salt::Vector3f(-0.3f, 0, 0.1f), 1e-5));
-    EXPECT_EQ(pathSize, mWM->GetBallPath().size());
+    EXPECT_TRUE(mWM->GetBallPath().empty());
+    EXPECT_THAT(mWM->GetBallStopPos(), VectorNear(salt::Vector2f(-0.3f, 0), 1e-5));
 
     // the next sighting measures the motion afresh, over the time since the last one
     SeeBallAt(salt::Vector3f(-0.4f, 0, 0.1f));

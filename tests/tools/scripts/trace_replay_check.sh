@@ -8,15 +8,8 @@ replay="$1"
 perceptions="$2"
 . "$(dirname "$0")/check.sh"
 
-"$replay" --help >"$work/help" 2>"$work/err"
-status=$?
-[ $status -eq 0 ] || fail "--help exits $status"
-grep -q '^usage: trace_replay AGENT_LOG$' "$work/help" || fail "--help shows no usage: $(cat "$work/help")"
-
-"$replay" >/dev/null 2>"$work/err"
-status=$?
-[ $status -eq 2 ] || fail "no argument exits $status"
-grep -q '^usage: ' "$work/err" || fail "no argument shows no usage on standard error"
+expect_help "$replay" 'usage: trace_replay AGENT_LOG$'
+expect_refused "no argument" "$replay"
 
 "$replay" "$work/missing.log" >"$work/out" 2>"$work/err"
 status=$?
