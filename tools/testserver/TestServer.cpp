@@ -126,6 +126,16 @@ bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
+
+/** The team an init names; nullopt when it names none. */
+std::optional<std::string> TeamNameOf(const oxygen::Predicate& init)
+{
+    oxygen::Predicate::Iterator iter;
+    std::string team;
+    return init.FindParameter(iter, "teamname") && oxygen::Predicate::GetValue(iter, team)
+               ? std::optional<std::string>(team)
+               : std::nullopt;
+}
 } // namespace
 
 TestServer::TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock)
@@ -305,22 +315,21 @@ bool TestServer::RefuseInit(int id, const oxygen::PredicateList& commands)
     }
     for (const oxygen::Predicate& command : commands)
     {
-        oxygen::Predicate::Iterator iter;
-        std::string team;
-        if (command.GetName() != "init" || !command.FindParameter(iter, "teamname") ||
-            !oxygen::Predicate::GetValue(iter, team))
+        const auto team = command.GetName() == "init" ? TeamNameOf(command) : std::nullopt;
+        if (!team)
         {
             continue;
         }
-        if (!IsTeamName(team))
+        if (!IsTeamName(*team))
         {
             // such a name would go into every other agent's perception
-            std::cout << "agent " << id << ": a team name of " << team.size() << " characters refused (one word of at most "
-                      << kMaxTeamName << " plain characters): dropped" << std::endl;
+            std::cout << "agent " << id << ": a team name of " << team->size()
+                      << " characters refused (one word of at most " << kMaxTeamName << " plain characters): dropped"
+                      << std::endl;
         }
-        else if (mField.GetGameState().FindSide(team) == oxygen::TI_NONE)
+        else if (mField.GetGameState().FindSide(*team) == oxygen::TI_NONE)
         {
-            std::cout << "agent " << id << ": a third team (" << team << ") refused: dropped" << std::endl;
+            std::cout << "agent " << id << ": a third team (" << *team << ") refused: dropped" << std::endl;
         }
         else
         {
@@ -632,8 +641,12 @@ void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& tex
         {
             continue;
         }
-        agent.received.AddPredicate() =
-            agent.secondTeam && command.GetName() == "init" ? TakeForSecondTeam(command) : command;
+        const bool secondTeamInit = agent.secondTeam && command.GetName() == "init";
+        if (secondTeamInit && !agent.entered)
+        {
+            ShowOwnTeamAsNamed(id, command);
+        }
+        agent.received.AddPredicate() = secondTeamInit ? TakeForSecondTeam(command) : command;
     }
 }
 
@@ -663,6 +676,19 @@ oxygen::Predicate TestServer::TakeForSecondTeam(const oxygen::Predicate& init) c
     oxygen::AddNamed(renamed.GetParameters(), "unum", unum);
     oxygen::AddNamed(renamed.GetParameters(), "teamname", mOptions.opponentTeam);
     return renamed;
+}
+
+void TestServer::ShowOwnTeamAsNamed(int id, const oxygen::Predicate& init)
+{
+    const auto own = TeamNameOf(init);
+    // its camera shows it no name that the server would refuse from the first port
+    if (!own || !IsTeamName(*own))
+    {
+        return;
+    }
+    const std::string& server = mOptions.opponentTeam;
+    mField.SetTeamNameView(id, *own == server ? std::map<std::string, std::string>()
+                                              : std::map<std::string, std::string>{{server, *own}, {*own, server}});
 }
 
 bool TestServer::ReadControl(Control& control)
