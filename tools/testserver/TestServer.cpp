@@ -185,9 +185,11 @@ void TestServer::RunCycles()
     while (gStopRequested == 0 && !mKilled && !DurationPassed())
     {
         RunCycle();
+        // with every agent late, none is waited for: the server is paced by the clock and
+        // still reads, or it would never hear the late ones, new agents or the control port
         const bool waitForAgents =
             !mOptions.realTime && std::any_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
-                return entry.second.perceived;
+                return entry.second.IsAwaited();
             });
         if (waitForAgents)
         {
@@ -459,7 +461,7 @@ bool TestServer::AllAnswered() const
 {
     return std::all_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
         const Agent& agent = entry.second;
-        return !agent.perceived || agent.answered || agent.late;
+        return !agent.IsAwaited() || agent.answered;
     });
 }
 
@@ -552,7 +554,7 @@ void TestServer::Serve(TimePoint deadline, bool untilAnswered)
     {
         for (auto& [id, agent] : mAgents)
         {
-            if (agent.perceived && !agent.answered && !agent.late)
+            if (agent.IsAwaited() && !agent.answered)
             {
                 agent.late = true;
                 std::cout << "agent " << id << " did not answer in time: no longer waited for" << std::endl;

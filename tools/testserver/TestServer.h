@@ -67,6 +67,8 @@ private:
         bool answered = false;
         /** Missed an answer deadline: not waited for until it speaks again. */
         bool late = false;
+        /** This cycle waits for its answer (unless the options pace by the clock). */
+        bool IsAwaited() const { return perceived && !late; }
         /** Commands of this cycle's answers, realised one cycle later, as the league's server does. */
         oxygen::PredicateList received;
         oxygen::PredicateList ready;
