@@ -9,6 +9,7 @@
 #include "soccer/SoccerRuleAspect.h"
 #include "spark/Spark.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ public:
     virtual void Step();
     /** The agent's perception message of this cycle. */
     std::string Perceive(int id);
+    /** The team names as agent id's camera reports them (see VisionPerceptor::SetTeamNameView). */
+    void SetTeamNameView(int id, const std::map<std::string, std::string>& view);
 
     float GetTime() const;
     oxygen::GameStateAspect& GetGameState() const { return *mGameState; }

@@ -126,6 +126,16 @@ bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
+
+/** The team an init names; nullopt when it names none. */
+std::optional<std::string> TeamNameOf(const oxygen::Predicate& init)
+{
+    oxygen::Predicate::Iterator iter;
+    std::string team;
+    return init.FindParameter(iter, "teamname") && oxygen::Predicate::GetValue(iter, team)
+               ? std::optional<std::string>(team)
+               : std::nullopt;
+}
 } // namespace
 
 TestServer::TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock)
@@ -175,9 +185,11 @@ void TestServer::RunCycles()
     while (gStopRequested == 0 && !mKilled && !DurationPassed())
     {
         RunCycle();
+        // with every agent late, none is waited for: the server is paced by the clock and
+        // still reads, or it would never hear the late ones, new agents or the control port
         const bool waitForAgents =
             !mOptions.realTime && std::any_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
-                return entry.second.perceived;
+                return entry.second.IsAwaited();
             });
         if (waitForAgents)
         {
@@ -305,22 +317,21 @@ bool TestServer::RefuseInit(int id, const oxygen::PredicateList& commands)
     }
     for (const oxygen::Predicate& command : commands)
     {
-        oxygen::Predicate::Iterator iter;
-        std::string team;
-        if (command.GetName() != "init" || !command.FindParameter(iter, "teamname") ||
-            !oxygen::Predicate::GetValue(iter, team))
+        const auto team = command.GetName() == "init" ? TeamNameOf(command) : std::nullopt;
+        if (!team)
         {
             continue;
         }
-        if (!IsTeamName(team))
+        if (!IsTeamName(*team))
         {
             // such a name would go into every other agent's perception
-            std::cout << "agent " << id << ": a team name of " << team.size() << " characters refused (one word of at most "
-                      << kMaxTeamName << " plain characters): dropped" << std::endl;
+            std::cout << "agent " << id << ": a team name of " << team->size()
+                      << " characters refused (one word of at most " << kMaxTeamName << " plain characters): dropped"
+                      << std::endl;
         }
-        else if (mField.GetGameState().FindSide(team) == oxygen::TI_NONE)
+        else if (mField.GetGameState().FindSide(*team) == oxygen::TI_NONE)
         {
-            std::cout << "agent " << id << ": a third team (" << team << ") refused: dropped" << std::endl;
+            std::cout << "agent " << id << ": a third team (" << *team << ") refused: dropped" << std::endl;
         }
         else
         {
@@ -450,7 +461,7 @@ bool TestServer::AllAnswered() const
 {
     return std::all_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
         const Agent& agent = entry.second;
-        return !agent.perceived || agent.answered || agent.late;
+        return !agent.IsAwaited() || agent.answered;
     });
 }
 
@@ -543,7 +554,7 @@ void TestServer::Serve(TimePoint deadline, bool untilAnswered)
     {
         for (auto& [id, agent] : mAgents)
         {
-            if (agent.perceived && !agent.answered && !agent.late)
+            if (agent.IsAwaited() && !agent.answered)
             {
                 agent.late = true;
                 std::cout << "agent " << id << " did not answer in time: no longer waited for" << std::endl;
@@ -632,8 +643,12 @@ void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& tex
         {
             continue;
         }
-        agent.received.AddPredicate() =
-            agent.secondTeam && command.GetName() == "init" ? TakeForSecondTeam(command) : command;
+        const bool secondTeamInit = agent.secondTeam && command.GetName() == "init";
+        if (secondTeamInit && !agent.entered)
+        {
+            ShowOwnTeamAsNamed(id, command);
+        }
+        agent.received.AddPredicate() = secondTeamInit ? TakeForSecondTeam(command) : command;
     }
 }
 
@@ -663,6 +678,19 @@ oxygen::Predicate TestServer::TakeForSecondTeam(const oxygen::Predicate& init) c
     oxygen::AddNamed(renamed.GetParameters(), "unum", unum);
     oxygen::AddNamed(renamed.GetParameters(), "teamname", mOptions.opponentTeam);
     return renamed;
+}
+
+void TestServer::ShowOwnTeamAsNamed(int id, const oxygen::Predicate& init)
+{
+    const auto own = TeamNameOf(init);
+    // its camera shows it no name that the server would refuse from the first port
+    if (!own || !IsTeamName(*own))
+    {
+        return;
+    }
+    const std::string& server = mOptions.opponentTeam;
+    mField.SetTeamNameView(id, *own == server ? std::map<std::string, std::string>()
+                                              : std::map<std::string, std::string>{{server, *own}, {*own, server}});
 }
 
 bool TestServer::ReadControl(Control& control)

@@ -67,6 +67,8 @@ private:
         bool answered = false;
         /** Missed an answer deadline: not waited for until it speaks again. */
         bool late = false;
+        /** This cycle waits for its answer (unless the options pace by the clock). */
+        bool IsAwaited() const { return perceived && !late; }
         /** Commands of this cycle's answers, realised one cycle later, as the league's server does. */
         oxygen::PredicateList received;
         oxygen::PredicateList ready;
@@ -116,6 +118,10 @@ private:
     /** The scene file that a scene command asks for, when it is one the server serves. */
     static std::optional<std::string> RobotSceneOf(const oxygen::Predicate& scene);
     oxygen::Predicate TakeForSecondTeam(const oxygen::Predicate& init) const;
+    /** Has a second-team agent see the teams as the league's server shows two teams to
+     *  each of them: its own under the name its init gave, not the server's, and a team
+     *  of that name (the first, when both gave the same) under the server's name for its own. */
+    void ShowOwnTeamAsNamed(int id, const oxygen::Predicate& init);
     CycleRecord Record(const std::vector<int>& touchers);
     void ReportEntries();
     /** The referee's free kicks and goals not counted, for a person. */

@@ -316,4 +316,95 @@ TEST_F(DrivenServerTest, AControlConnectionThatSpeaksEveryTenSecondsStaysWhileAS
     EXPECT_TRUE(ran);
 }
 
+/** The server in its default pacing, each cycle waiting for the agents' answers. */
+class AnswerPacedServerTest : public DrivenServerTest
+{
+protected:
+    /** Short, so that the server notices soon that the driven clock passed it (it
+     *  polls for at most the driven time left, counted in wall-clock time). */
+    static constexpr auto kAnswerTimeout = 100ms;
+
+    AnswerPacedServerTest()
+    {
+        options.realTime = false;
+        options.answerTimeoutMs = static_cast<int>(kAnswerTimeout.count());
+    }
+
+    /** Answers and returns the next perception, which a server waiting for the answer sends at once. */
+    std::string Answer(ScriptedAgent& agent, const std::string& answer)
+    {
+        EXPECT_TRUE(agent.Send(answer));
+        return agent.Receive();
+    }
+
+    /** The agent enters, answering every perception, then falls silent until its
+     *  answer's deadline has passed and the server no longer waits for it. */
+    void EnterAndFallLate(ScriptedAgent& agent)
+    {
+        ASSERT_TRUE(agent.Send(ScriptedAgent::Scene()));
+        ASSERT_TRUE(agent.WaitUntilDelivered());
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        // nobody to wait for yet: the first cycle with its robot comes with the clock
+        clock.Advance(kCycle);
+        ASSERT_NE(agent.Receive(), "");
+        ASSERT_NE(Answer(agent, ScriptedAgent::Init(1, kTeam)), "");
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE(Answer(agent, "(syn)"), "");
+        }
+        // the server sets the answer's deadline after it sent the perception: by the time
+        // it reads a new connection, the deadline is set and the clock may pass it
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        clock.Advance(kAnswerTimeout);
+        ASSERT_NE(agent.Receive(), "") << "the cycle after its deadline";
+    }
+};
+
+// With every agent late the server returned from each wait before it polled
+// anything: it ran cycles as fast as it could and read no connection again.
+TEST_F(AnswerPacedServerTest, WithEveryAgentLateCyclesFollowTheClockAndTheControlPortIsRead)
+{
+    std::string afterKickOff;
+    const bool ran = Run([&] {
+        ScriptedAgent agent(server->GetAgentPort());
+        ASSERT_NO_FATAL_FAILURE(EnterAndFallLate(agent));
+        // the clock stands still, and so does the game
+        EXPECT_EQ(agent.Receive(300), "") << "a cycle came without the clock";
+
+        ScriptedAgent trainer(server->GetControlPort());
+        ASSERT_TRUE(trainer.Send("(kickOff Left)"));
+        trainer.FinishSending();
+        ASSERT_TRUE(trainer.WaitForClose()) << "the control connection is read to its end";
+        clock.Advance(kCycle);
+        afterKickOff = agent.Receive();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_NE(afterKickOff.find("(pm KickOff_Left)"), std::string::npos) << afterKickOff;
+}
+
+TEST_F(AnswerPacedServerTest, ALateAgentThatSpeaksIsReadAndWaitedForAgain)
+{
+    const bool ran = Run([&] {
+        ScriptedAgent agent(server->GetAgentPort());
+        ASSERT_NO_FATAL_FAILURE(EnterAndFallLate(agent));
+        ASSERT_TRUE(agent.Send("(beam -3 2 0)"));
+        ASSERT_TRUE(agent.WaitUntilDelivered());
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        clock.Advance(kCycle);
+        ASSERT_NE(agent.Receive(), "");
+        // waited for again: each answer brings the next cycle, the clock standing still
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE(Answer(agent, "(syn)"), "") << i;
+        }
+    });
+    EXPECT_TRUE(ran);
+    int beams = 0;
+    for (const std::string& line : LogLines())
+    {
+        beams += line.find("\"beam\":true") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(beams, 1) << output;
+}
+
 } // namespace
