@@ -44,8 +44,8 @@ constexpr int kChallengeKick = 1;
 // by the world model's field scale; the challenges' spots above are metres.
 /** The height (m) of the centre of a ball lying on the field. */
 constexpr float kBallOnGround = 0.043f;
-/** Where the ball lies at the own goal kick, team frame. */
-const salt::Vector3f kGoalKickSpot(-5.0f, 0.0f, kBallOnGround);
+/** Where the ball lies at the own goal kick, team frame; tied to the goal line. */
+const salt::Vector3f kGoalKickSpot(FieldScale::kWrittenGoalKickX, 0.0f, kBallOnGround);
 /** Where the ball lies at a kick-off: the centre spot, on every field. */
 const salt::Vector3f kKickOffSpot(0.0f, 0.0f, kBallOnGround);
 
@@ -221,7 +221,8 @@ void Behavior::PlayGoalKick(int side)
         const salt::Vector3f ball = mWM->GetBallPos(0);
         if (std::fabs(ball.x()) > 0.5f * mWM->GetFieldLength())
         {
-            mWM->ResetBallPos(mWM->AdjustPosBySide(mWM->GetFieldScale().Place(kGoalKickSpot)));
+            mWM->ResetBallPos(
+                mWM->AdjustPosBySide(mWM->GetFieldScale().Place(kGoalKickSpot, FieldScale::Tie::GoalLine)));
         }
         PlayByUnum();
         return;

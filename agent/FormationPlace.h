@@ -10,16 +10,7 @@
  *  for a 12 x 8 field. */
 struct FormationPlace
 {
-    /** What the place keeps its distance to on a field of another size. */
-    enum class Tie
-    {
-        /** the field: the place grows with it */
-        Field,
-        /** the ball on the centre spot (the kick-off taker and its neighbours): metres as written */
-        CentreSpot,
-        /** the own goal line (the keeper in front of its goal): x keeps its metres from that line */
-        GoalLine
-    };
+    using Tie = FieldScale::Tie;
 
     int unum;
     float x;
@@ -35,14 +26,7 @@ salt::Vector3f PlaceOf(const FormationPlace (&table)[N], int unum, const FieldSc
     {
         if (place.unum == unum)
         {
-            const salt::Vector3f written(place.x, place.y, 0.0f);
-            switch (place.tie)
-            {
-            case FormationPlace::Tie::CentreSpot: return written;
-            case FormationPlace::Tie::GoalLine: return salt::Vector3f(scale.ByGoalLine(place.x), scale.Y(place.y), 0.0f);
-            case FormationPlace::Tie::Field: break;
-            }
-            return scale.Place(written);
+            return scale.Place(salt::Vector3f(place.x, place.y, 0.0f), place.tie);
         }
     }
     return salt::Vector3f();

@@ -24,11 +24,13 @@ constexpr float kSupportWideY = 3.7f;
 constexpr float kSameTeammate = 0.05f;
 
 /** The three places of a goal kick: where the nearest player waits when the
- *  opponents kick (ball), and the two places of the others. */
+ *  opponents kick (ball, on the goals' centre line, with what it is tied to), and
+ *  the two places of the others. */
 struct GoalKickPlaces
 {
     bool ownKick;
     salt::Vector2f ball;
+    FieldScale::Tie ballTie;
     salt::Vector2f first;
     salt::Vector2f second;
     float heading;
@@ -37,13 +39,22 @@ struct GoalKickPlaces
     float tolerance;
 };
 
-// The two odd magnitudes are the single-precision numbers one step above 6.1 and 3.5.
-const GoalKickPlaces kOwnGoalKickLeft{true, {-5.0f, 0.0f}, {-6.1000004f, 2.0f}, {-4.6f, -2.0f}, 0.0f, kSameTeammate};
-const GoalKickPlaces kTheirGoalKickLeft{false, {-3.7f, 0.0f}, {-3.5000002f, 2.0f}, {-4.6f, -2.0f}, kHalfTurn, 0.0f};
-const GoalKickPlaces kOwnGoalKickRight{true, {5.0f, 0.0f}, {6.1000004f, 2.0f}, {4.6f, -2.0f}, kHalfTurn, 0.0f};
-const GoalKickPlaces kTheirGoalKickRight{false, {3.7f, 0.0f}, {3.5000002f, 2.0f}, {4.6f, -2.0f}, 0.0f, 0.0f};
+// At the own goal kick the ball lies on the goal-kick spot, where the nearest player
+// takes it (the spot is not walked to); without a side the nearest walks to the
+// right end's spot. The two odd magnitudes are the single-precision numbers one
+// step above 6.1 and 3.5.
+constexpr float kSpotX = FieldScale::kWrittenGoalKickX;
+const GoalKickPlaces kOwnGoalKickLeft{
+    true, {kSpotX, 0.0f}, FieldScale::Tie::GoalLine, {-6.1000004f, 2.0f}, {-4.6f, -2.0f}, 0.0f, kSameTeammate};
+const GoalKickPlaces kTheirGoalKickLeft{
+    false, {-3.7f, 0.0f}, FieldScale::Tie::Field, {-3.5000002f, 2.0f}, {-4.6f, -2.0f}, kHalfTurn, 0.0f};
+const GoalKickPlaces kOwnGoalKickRight{
+    true, {-kSpotX, 0.0f}, FieldScale::Tie::GoalLine, {6.1000004f, 2.0f}, {4.6f, -2.0f}, kHalfTurn, 0.0f};
+const GoalKickPlaces kTheirGoalKickRight{
+    false, {3.7f, 0.0f}, FieldScale::Tie::Field, {3.5000002f, 2.0f}, {4.6f, -2.0f}, 0.0f, 0.0f};
 /** Without a known side the right end's places, as at the opponents' kick, facing +x. */
-const GoalKickPlaces kUnsidedGoalKickRight{false, {5.0f, 0.0f}, {6.1000004f, 2.0f}, {4.6f, -2.0f}, 0.0f, 0.0f};
+const GoalKickPlaces kUnsidedGoalKickRight{
+    false, {-kSpotX, 0.0f}, FieldScale::Tie::GoalLine, {6.1000004f, 2.0f}, {4.6f, -2.0f}, 0.0f, 0.0f};
 
 const GoalKickPlaces& PlacesFor(int playMode, int side)
 {
@@ -135,7 +146,8 @@ TacticDecision Tactic::GoalKickDecision()
     if (IsAgentAt(Opp().GetNearestTeammatePos(), places.tolerance))
     {
         // the nearest player takes the own kick and stands off at theirs
-        return places.ownKick ? AttackDecision() : Walk(Field().X(places.ball.x()), 0.0f, places.heading, kWalkStop);
+        return places.ownKick ? AttackDecision()
+                              : Walk(Field().Place(places.ball, places.ballTie), places.heading, kWalkStop);
     }
     const salt::Vector2f first = Field().Place(places.first);
     const salt::Vector2f other = IsAgentAt(Opp().GetMiddleTeammatePos(), places.tolerance)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds zarvon3d into build/ (or the folder given), with extra
-# CMake options after it; targets after "--" build only those.
+# CMake options after it; targets after "--" build only those. The job count
+# is CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 usage() {
   cat <<'USAGE'
 usage: tools/build.sh [DIR] [CMAKE_OPTION...] [-- TARGET...]
   configures (RelWithDebInfo) and builds zarvon3d into DIR (build/ of this
   checkout if none is given or the first argument is an option), with the
-  CMake options given; the targets after "--" build only those
+  CMake options given; the targets after "--" build only those. It runs
+  CMAKE_BUILD_PARALLEL_LEVEL jobs at once when that is set, else one per core
   -h, --help   this text
 USAGE
 }
@@ -32,4 +34,4 @@ for target in "$@"; do
   targets+=(--target "$target")
 done
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
+cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

@@ -12,7 +12,10 @@ usage: tools/run.sh
   installs what is missing (tools/setup.sh), builds both agent builds and the
   test server into build/, and plays a game on this machine: zarvon3d against
   zarvon3d-three-player, three agents each, for about 30 simulated seconds;
-  prints the server's summary, with the logs in build/game/
+  prints the server's summary, with the logs in build/game/; the line before
+  the game names each team's build and side. It builds with
+  CMAKE_BUILD_PARALLEL_LEVEL jobs at once when that is set, else one per core
+  (tools/build.sh)
   With ZARVON_HOST and/or ZARVON_PORT set, it starts no server and runs one
   zarvon3d against the server there (127.0.0.1 and 3100 for the one not set).
   -h, --help   this text
@@ -27,6 +30,9 @@ server="$build/tools/testserver/zarvon3d-testserver"
 # each team.sh's default, three agents
 agents=6
 game_seconds=30
+# the second team's name, which the server gives it whatever its agents' init
+# says: both builds call themselves the same
+opponent_team=ThreePlayer
 
 server_pid=""
 team_pids=()
@@ -69,6 +75,19 @@ teams_alive() {
   alive "${team_pids[0]}" || alive "${team_pids[1]}"
 }
 
+# The teams and their sides from the server's lines "agent N plays for TEAM as
+# SIDE UNUM", one "TEAM SIDE" line each.
+joined_teams() {
+  sed -n 's/^agent [0-9]* plays for \([^ ]*\) as \([a-z]*\) .*/\1 \2/p' "$game/server.txt" | sort -u
+}
+
+# "team TEAM (BUILD) on the SIDE", the side the server gave the team.
+team_of() {
+  local side
+  side="$(joined_teams | sed -n "s/^$2 //p")"
+  echo "team $2 ($1) on the $side"
+}
+
 # One framed message to the test server's control port: a 4-byte big-endian
 # length (the message is shorter than 256 bytes), then the text.
 control() {
@@ -93,7 +112,7 @@ logs="$game/server.txt, $game/team1.txt, $game/team2.txt, $game/team1/, $game/te
 # obstacle; the kick-off waits for the command below, so that no late agent
 # misses the time before it
 "$server" --port 0 --opponent-port 0 --control-port 0 --kickoff-delay -1 --duration "$game_seconds" \
-  --log "$game/ground-truth.jsonl" >"$game/server.txt" 2>&1 &
+  --opponent "$opponent_team" --log "$game/ground-truth.jsonl" >"$game/server.txt" 2>&1 &
 server_pid=$!
 
 ports=""
@@ -132,11 +151,14 @@ if [ "$joined" -lt "$agents" ]; then
 fi
 # a moment for the last to take its place
 sleep 1
+# the first team is named by its agents' init
+own_team="$(joined_teams | grep -v "^$opponent_team " | cut -d ' ' -f 1 || true)"
 if ! control "$control_port" "(kickOff Left)"; then
   echo "run.sh: the test server took no kick-off command" >&2
   exit 1
 fi
-echo "run.sh: all $agents on the field; kick-off, about $game_seconds simulated seconds of play"
+echo "run.sh: all $agents on the field: $(team_of zarvon3d "$own_team"), $(team_of zarvon3d-three-player "$opponent_team");" \
+  "kick-off, about $game_seconds simulated seconds of play"
 
 # the server stops after its 30 s; a game that takes longer than five minutes
 # of the clock is stopped

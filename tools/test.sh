@@ -7,14 +7,17 @@ usage() {
 usage: tools/test.sh
   installs what is missing (tools/setup.sh), builds into build/ and runs the
   tests, then builds into build-asan/ and runs them under AddressSanitizer and
-  UBSan (the team games, which take many times longer there, in build/ only)
+  UBSan (the team games, which take many times longer there, in build/ only).
+  Builds run CMAKE_BUILD_PARALLEL_LEVEL jobs at once and ctest runs
+  CTEST_PARALLEL_LEVEL tests at once when these are set, else one per core
   -h, --help   this text
 USAGE
 }
 . "$root/tools/no-options.sh"
 takes_no_options "$@"
 bash "$root/tools/setup.sh"
-jobs="$(nproc)"
+# CMake's own variable for ctest, as build.sh honours CMAKE_BUILD_PARALLEL_LEVEL
+jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 bash "$root/tools/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")

@@ -19,3 +19,20 @@ FieldScale::FieldScale(float length, float width, float goalWidth)
       mGoal(AxisScale(goalWidth, kWrittenGoalWidth))
 {
 }
+
+salt::Vector2f FieldScale::Place(const salt::Vector2f& p, Tie tie) const
+{
+    switch (tie)
+    {
+    case Tie::CentreSpot: return p;
+    case Tie::GoalLine: return salt::Vector2f(ByGoalLine(p.x()), Y(p.y()));
+    case Tie::Field: break;
+    }
+    return Place(p);
+}
+
+salt::Vector3f FieldScale::Place(const salt::Vector3f& p, Tie tie) const
+{
+    const salt::Vector2f placed = Place(salt::Vector2f(p.x(), p.y()), tie);
+    return salt::Vector3f(placed.x(), placed.y(), p.z());
+}

@@ -19,6 +19,21 @@ public:
     static constexpr float kWrittenLength = 12.0f;
     static constexpr float kWrittenWidth = 8.0f;
     static constexpr float kWrittenGoalWidth = 1.4f;
+    /** The ball's place at the own goal kick as written (team frame, on the goals'
+     *  centre line): the league's server puts it 1 m in front of the goal line on
+     *  every field, so it is tied to the goal line. */
+    static constexpr float kWrittenGoalKickX = -5.0f;
+
+    /** What a written place keeps its distance to on a field of another size. */
+    enum class Tie
+    {
+        /** the field: the place grows with it */
+        Field,
+        /** the ball on the centre spot (the kick-off taker and its neighbours): metres as written */
+        CentreSpot,
+        /** the goal line at its end (the keeper in front of its goal): x keeps its metres from that line */
+        GoalLine
+    };
 
     /** Leaves every number as written. */
     FieldScale() = default;
@@ -31,6 +46,9 @@ public:
     salt::Vector2f Place(const salt::Vector2f& p) const { return salt::Vector2f(X(p.x()), Y(p.y())); }
     /** z stays: heights do not grow with the field. */
     salt::Vector3f Place(const salt::Vector3f& p) const { return salt::Vector3f(X(p.x()), Y(p.y()), p.z()); }
+    /** A written place kept at its distance to what it is tied to; z stays. */
+    salt::Vector2f Place(const salt::Vector2f& p, Tie tie) const;
+    salt::Vector3f Place(const salt::Vector3f& p, Tie tie) const;
     /** An x written near an end of the field, as far from that end's goal line here. */
     float ByGoalLine(float x) const { return x + std::copysign(mEndShift, x); }
     /** A distance across the goal, such as from its centre line to near a post. */

@@ -1,12 +1,14 @@
 #include "agent/worldmodel/WorldModel.h"
 
 #include "agent/worldmodel/ObjectNameTable.h"
+#include "utils/MathUtils.h"
 #include "utils/NormalizeAngle.h"
 #include "utils/RequiredLink.h"
 #include "utils/RigidFit.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,6 +18,16 @@ constexpr double kTimeStepTolerance = 0.001;
 constexpr int kTrackedPlayers = 3;
 /** The angle of an object straight ahead, in the agent's frame, whose forward axis is +y. */
 constexpr double kForwardAngle = 90.0;
+/** The landmarks move the robot's believed pose by their noise at most this far (m)
+ *  beyond the motion its legs measured (at the goal line 99 % of such moves stay
+ *  within a third of it). */
+constexpr float kMaxPoseNoise = 0.5f;
+/** A robot on its feet: its torso's up axis leans less than this (degrees; the walk
+ *  bends it forward by up to about 16) and stands at least this high (m; 0.33-0.36
+ *  walking, lower while getting up). Its motion beyond what the legs measured is then
+ *  a stumble's few centimetres, not that of a fall or a get-up. */
+constexpr double kUprightLean = 30.0;
+constexpr float kStandingHeight = 0.3f;
 } // namespace
 
 WorldModel::WorldModel() = default;
@@ -83,6 +95,7 @@ void WorldModel::Update(const std::string& message)
     ParsePerception(message);
     UpdateVisionObjects();
     UpdateRobotPartMatrices();
+    CarryUnseenBall();
     UpdateBall();
     UpdatePlayers();
     ++mCycleCount;
@@ -121,6 +134,43 @@ void WorldModel::UpdateVisionObjects()
         sense.local = salt::Vector3f(d * std::cos(phi) * std::cos(theta), d * std::cos(phi) * std::sin(theta),
                                      d * std::sin(phi));
     }
+}
+
+// Within a quarter metre of the torso the ball lies below the camera's view, and the
+// landmarks place the robot anew at each vision, a few centimetres off each time (a
+// tenth of a metre and more at the goal line, where they all lie far ahead). Held
+// where it was last seen, the ball would jump against the robot by as much, more than
+// the window in which it can be kicked. For a robot on its feet, what the landmarks
+// change of the pose beyond the motion its legs and gyro measured is their noise, and
+// the remembered ball and its predicted path go along with it: relative to the robot
+// the ball then moves as the robot moved. A larger change is the robot moved by other
+// means (a beam, the referee), and one that falls, lies or gets up moves further than
+// its legs tell: both leave the ball where it lay.
+void WorldModel::CarryUnseenBall()
+{
+    const bool byLandmarks = mPoseSource != PoseSource::Legs && mPoseSource != PoseSource::Gyro;
+    const salt::Matrix& pose = mRobotPartMatrixMap[RPI_BODY];
+    const bool onFeet = pose(2, 2) >= std::cos(kUprightLean * kDegToRad) && pose.Pos().z() >= kStandingHeight;
+    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !onFeet)
+    {
+        return;
+    }
+    const salt::Vector2f from = XYOf(mOwnMotionPose.Pos());
+    const salt::Vector2f to = XYOf(pose.Pos());
+    if ((to - from).Length() > kMaxPoseNoise)
+    {
+        return;
+    }
+    const float turn = GetYawFromMatrix(pose) - GetYawFromMatrix(mOwnMotionPose);
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    const auto carry = [&](salt::Vector3f& p) {
+        const salt::Vector2f offset = XYOf(p) - from;
+        p.x() = to.x() + c * offset.x() - s * offset.y();
+        p.y() = to.y() + s * offset.x() + c * offset.y();
+    };
+    std::for_each(mBallPosHistory.begin(), mBallPosHistory.end(), carry);
+    std::for_each(mBallPath.begin(), mBallPath.end(), carry);
 }
 
 void WorldModel::UpdatePlayers()

@@ -161,6 +161,9 @@ private:
     void UpdateVisionObjects();
     void UpdateRobotPartMatrices();
     void UpdateBall();
+    /** Moves the ball that this cycle does not see, its history and path, with the
+     *  robot's believed pose where the landmarks moved it beyond the robot's own motion. */
+    void CarryUnseenBall();
     void UpdatePlayers();
     void RotateGyroIntoField();
     void CheckTimeStep();
@@ -294,6 +297,9 @@ private:
     /** Whether this cycle's message brought gyro rates (still in the torso frame). */
     bool mGyroInSensorFrame = false;
     PoseSource mPoseSource = PoseSource::Gyro;
+    /** This cycle's pose as the robot's own motion gives it (the gyro's turn and the
+     *  standing foot's step from the last pose), before landmarks replace it. */
+    salt::Matrix mOwnMotionPose;
     std::vector<salt::Vector3f> mBallPosHistory;
     /** The update (cycle number) in which each position of the history was taken. */
     std::vector<int> mBallPosCycles;

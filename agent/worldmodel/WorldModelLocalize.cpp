@@ -83,6 +83,10 @@ float Heading2D(const salt::Vector3f& v)
 bool WorldModel::Localize(salt::Matrix& pose)
 {
     const salt::Matrix turned = TurnedByGyro(pose);
+    // what the robot's own senses say, which a landmark estimate then replaces: the
+    // gyro's turn and the standing foot's step
+    mOwnMotionPose = turned;
+    const bool stepped = FollowStandingFoot(mOwnMotionPose);
     // the landmarks are seen from the camera in the head, which the neck joints turn on the torso
     const salt::Matrix camera = CameraInTorso();
     const salt::Matrix cameraTurned = turned * camera;
@@ -106,8 +110,8 @@ bool WorldModel::Localize(salt::Matrix& pose)
     }
     else
     {
-        pose = turned;
-        mPoseSource = FollowStandingFoot(pose) ? PoseSource::Legs : PoseSource::Gyro;
+        pose = mOwnMotionPose;
+        mPoseSource = stepped ? PoseSource::Legs : PoseSource::Gyro;
         return true;
     }
     pose = estimate * camera.RigidInverse();

@@ -169,7 +169,7 @@ void VisionPerceptor::SeePlayers(zeitgeist::ParameterList& see, const zeitgeist:
         }
         zeitgeist::ParameterList player;
         player.AddValue(kPlayerName);
-        AddNamed(player, "team", info->teamName);
+        AddNamed(player, "team", ShownTeamName(info->teamName));
         AddNamed(player, "id", info->unum);
         bool seen = false;
         for (const std::string& part : kPlayerParts)
@@ -217,6 +217,12 @@ bool VisionPerceptor::AddIfVisible(zeitgeist::ParameterList& list, const std::st
     entry.AddValue(name);
     AddPol(entry, polar);
     return true;
+}
+
+const std::string& VisionPerceptor::ShownTeamName(const std::string& teamName) const
+{
+    const auto shown = mTeamNameView.find(teamName);
+    return shown != mTeamNameView.end() ? shown->second : teamName;
 }
 
 salt::Vector3f VisionPerceptor::ToEye(const salt::Matrix& toEye, const salt::Vector3f& point) const

@@ -5,8 +5,10 @@
 #include "salt/Matrix.h"
 #include "salt/Vector3f.h"
 
+#include <map>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace zeitgeist
@@ -50,6 +52,9 @@ public:
     bool SetViewCones(float horizontal, float vertical);
     /** Turns the server's measurement noise and calibration error on or off. */
     void SetNoise(bool on) { mNoise = on; }
+    /** The team names as this camera reports them: a team whose name is a key of
+     *  view is reported under its value, any other under the game state's name. */
+    void SetTeamNameView(std::map<std::string, std::string> view) { mTeamNameView = std::move(view); }
 
 private:
     struct Polar
@@ -78,6 +83,7 @@ private:
     void AddNoise(Polar& polar);
     /** Appends "(pol d theta phi)" of polar, with noise when it is on. */
     void AddPol(zeitgeist::ParameterList& entry, Polar polar);
+    const std::string& ShownTeamName(const std::string& teamName) const;
 
     int mQueries = 0;
     float mHorizontalCone = kDefaultViewCone;
@@ -85,6 +91,7 @@ private:
     bool mNoise = false;
     std::mt19937 mRandom;
     salt::Vector3f mCalibration;
+    std::map<std::string, std::string> mTeamNameView;
 };
 
 /** Script functions: setViewCones(horizontal, vertical) in degrees, addNoise(bool). */

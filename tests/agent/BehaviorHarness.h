@@ -5,6 +5,7 @@
 #include "agent/Tactic.h"
 #include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
+#include "support/ActionText.h"
 #include "support/TrainServerFixture.h"
 #include "support/WorldModelSetup.h"
 
@@ -113,9 +114,6 @@ protected:
     TwelveByEightBehaviorTest() { mField = kTwelveByEightField; }
 };
 
-/** An action as text, for readable comparisons: "walkto 1 2 90 0", "kick -2", "block
- *  0.5"; a parameter of another type is "(other)". */
-std::string Describe(const std::string& name, const std::any& param);
 /** "(time (now t))" */
 std::string TimeText(double time);
 /** The text of what a robot at the perception's pose would perceive on field. */

@@ -5,6 +5,7 @@
 
 #include "skill/WalkToParam.h"
 #include "utils/Names.h"
+#include "utils/NormalizeAngle.h"
 
 #include <gtest/gtest.h>
 
@@ -327,8 +328,8 @@ TEST_P(BeamTest, OnlyARobotOutOfPlaceIsBeamed)
 INSTANTIATE_TEST_SUITE_P(Sides, BeamTest, testing::Values("left", "right"),
                          [](const auto& info) { return std::string(info.param); });
 
-/** The goal-kick spot of the right team on a field: 5 m from the centre on the 12 x 8
- *  field, at the same fraction of the league's. */
+/** The goal-kick spot of the right team on a field: 1 m in front of its goal line, where
+ *  the league's server puts the ball on every field (5 m from the centre on 12 x 8). */
 struct GoalKickSpotCase
 {
     FieldSizes field;
@@ -364,14 +365,15 @@ TEST_P(OwnGoalKickTest, PutsABallBelievedBehindTheGoalLineOnTheSpot)
 
 INSTANTIATE_TEST_SUITE_P(Fields, OwnGoalKickTest,
                          testing::Values(GoalKickSpotCase{kTwelveByEightField, {5.0f, 0.0f, 0.043f}},
-                                         GoalKickSpotCase{FieldSizes(), {12.5f, 0.0f, 0.043f}}),
+                                         GoalKickSpotCase{FieldSizes(), {14.0f, 0.0f, 0.043f}},
+                                         GoalKickSpotCase{{24.0f, 10.0f}, {11.0f, 0.0f, 0.043f}}),
                          [](const auto& info) {
                              const FieldSizes& field = info.param.field;
                              return std::to_string(static_cast<int>(field.length)) + "_by_" +
                                     std::to_string(static_cast<int>(field.width));
                          });
 
-/** A kick-off, and whether the ball then lies on the centre spot for the agent's side. */
+/** A kick-off, and where the agent then believes the ball. */
 struct KickOffSpotCase
 {
     const char* playMode;
@@ -386,21 +388,52 @@ std::ostream& operator<<(std::ostream& out, const KickOffSpotCase& c)
 
 class KickOffSpotTest : public BehaviorTest, public testing::WithParamInterface<KickOffSpotCase>
 {
+protected:
+    /** Whether the next action is the walk to (x, y) with the heading, approaching on. */
+    testing::AssertionResult WalksTo(float x, float y, float heading) const
+    {
+        const auto* walk = std::any_cast<WalkToParam>(&mBehavior->GetActionParam());
+        if (mBehavior->GetNextActionName() != WalkToActionName || !walk)
+        {
+            return testing::AssertionFailure() << "next action " << NextAction();
+        }
+        constexpr float kPlaceTolerance = 0.005f;
+        constexpr float kHeadingTolerance = 0.05f;
+        constexpr int kKeepApproaching = 1;
+        if (std::fabs(walk->x - x) > kPlaceTolerance || std::fabs(walk->y - y) > kPlaceTolerance ||
+            std::fabs(NormalizeAngle(walk->heading - heading)) > kHeadingTolerance || walk->mode != kKeepApproaching)
+        {
+            return testing::AssertionFailure() << "next action " << NextAction() << ", wanted walkto " << x << " "
+                                               << y << " " << heading << " " << kKeepApproaching;
+        }
+        return testing::AssertionSuccess();
+    }
 };
 
 // At the own kick-off the untouched ball lies on the centre spot, which the taker's
 // fixed head no longer sees once it stands at it: sightings a few centimetres off
 // give way to the spot, or the kick lines up beside the ball and walks into it.
+// The taker stands 0.3 m behind the spot, a little to the side of its right foot.
 TEST_P(KickOffSpotTest, TheOwnKickOffBallLiesOnTheCentreSpot)
 {
     CreateAgent();
     Perception perception = InPlayMode(GetParam().playMode, GetParam().side, 2);
     const float toCentre = std::string(GetParam().side) == "left" ? 1.0f : -1.0f;
-    perception.position = salt::Vector3f(-0.3f * toCentre, 0.0f, 0.38f);
+    perception.position = salt::Vector3f(-0.3f * toCentre, -0.02f * toCentre, 0.38f);
     perception.yaw = std::string(GetParam().side) == "left" ? -90.0f : 90.0f;
     perception.ball = salt::Vector3f(0.04f * toCentre, 0.03f, 0.04f);
+    // the walk that lines the kick up on the spot toward the middle of the opponents'
+    // goal: 0.2 m behind the ball, turned atan(0.055 / 0.2) off that line, to the
+    // taker's side of it
+    const salt::Vector2f lineUp(-0.1928f * toCentre, -0.0530f * toCentre);
+    const float towardGoal = toCentre > 0.0f ? 0.0f : 180.0f;
     Think(perception);
     Think(perception);
+    // the decision of a cycle that saw the ball off the spot is taken from the spot
+    if (GetParam().onTheSpot)
+    {
+        EXPECT_TRUE(WalksTo(lineUp.x(), lineUp.y(), towardGoal)) << "the ball in view";
+    }
     // the head no longer sees the ball at the feet
     perception.ball.reset();
     Think(perception);
@@ -408,6 +441,7 @@ TEST_P(KickOffSpotTest, TheOwnKickOffBallLiesOnTheCentreSpot)
     if (GetParam().onTheSpot)
     {
         EXPECT_EQ(ball, salt::Vector3f(0.0f, 0.0f, 0.043f));
+        EXPECT_TRUE(WalksTo(lineUp.x(), lineUp.y(), towardGoal)) << "the ball out of view";
     }
     else
     {
@@ -420,7 +454,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, KickOffSpotTest,
                          testing::Values(KickOffSpotCase{"KickOff_Left", "left", true},
                                          KickOffSpotCase{"KickOff_Right", "right", true},
                                          KickOffSpotCase{"KickOff_Right", "left", false},
-                                         KickOffSpotCase{"PlayOn", "left", false}));
+                                         KickOffSpotCase{"PlayOn", "left", false}),
+                         [](const auto& info) { return std::string(info.param.playMode) + "_" + info.param.side; });
 
 TEST_F(BehaviorTest, KickChallengeBeamsBeforeKickOffAndKicksAfter)
 {

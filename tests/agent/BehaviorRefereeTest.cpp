@@ -177,6 +177,22 @@ TEST_F(TakerWaitTest, ABallRollingPastAPlayerDoesNotEndItButTheTimeLimitDoes)
     EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still waiting after 10 s";
 }
 
+// The ball lies where the kick left it and nobody comes near it; 5 s after the kick
+// its sighting jumps 0.4 m, as the agent's own place does when its estimate jumps.
+// A ball that moves with nobody at it has not been played: the taker keeps off it
+// until the time limit.
+TEST_F(TakerWaitTest, ABallSeenElsewhereWithNobodyAtItDoesNotEndIt)
+{
+    TakeKickOff();
+    const salt::Vector3f jump(0.4f, 0.0f, 0.0f);
+    const auto script = [&jump](float time) {
+        const salt::Vector3f shift = time < 5.0f ? salt::Vector3f() : jump;
+        return AfterTheKick{kRest + shift, salt::Vector3f(-1.5f, 2.0f, 0.4f) + shift};
+    };
+    EXPECT_TRUE(WaitsUntil(9.5f, script)) << "ended though nobody was at the ball";
+    EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still waiting after 10 s";
+}
+
 struct NoTakerCase
 {
     const char* name;

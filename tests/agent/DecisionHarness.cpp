@@ -1,12 +1,12 @@
 #include "DecisionHarness.h"
 
+#include "support/ActionText.h"
 #include "support/SaltMatchers.h"
 #include "support/WorldModelSetup.h"
 #include "utils/Names.h"
 #include "zeitgeist/Core.h"
 
 #include <cmath>
-#include <sstream>
 
 namespace
 {
@@ -217,21 +217,7 @@ void DecisionTest::PerceiveAgain(const Scene& scene)
 
 std::string Describe(const TacticDecision& decision)
 {
-    std::ostringstream text;
-    text << decision.first;
-    if (const auto* walk = std::any_cast<WalkToParam>(&decision.second))
-    {
-        text << ' ' << walk->x << ' ' << walk->y << ' ' << walk->heading << ' ' << walk->mode;
-    }
-    else if (const auto* kick = std::any_cast<int>(&decision.second))
-    {
-        text << ' ' << *kick;
-    }
-    else if (const auto* offset = std::any_cast<float>(&decision.second))
-    {
-        text << ' ' << *offset;
-    }
-    return text.str();
+    return Describe(decision.first, decision.second);
 }
 
 ::testing::AssertionResult WalksTo(const TacticDecision& decision, float x, float y, float heading, int mode,

@@ -94,9 +94,11 @@ TEST_P(FieldZonesTest, MeasuresAcrossTheGoalGrowWithIt)
     // Written for the 12 x 8 field's goal, 1.4 m wide: a ball near the goal more than
     // 0.69 / 1.4 of the goal's width from its centre line is wide of the posts; the
     // keeper blocks only while it stands within half the goal's width of that line;
-    // the kick aims a quarter of the goal's width beside it.
+    // the kick aims a quarter of the goal's width beside it, on the ball's side while
+    // the goalkeeper stands within 0.3 / 1.4 of the goal's width of the centre line.
     const float wide = 0.69f / 1.4f * GoalWidth();
     const float reach = 0.5f * GoalWidth();
+    const float centredGoalie = 0.3f / 1.4f * GoalWidth();
     for (const bool beyond : {true, false})
     {
         SCOPED_TRACE(beyond ? "beyond" : "within");
@@ -117,6 +119,14 @@ TEST_P(FieldZonesTest, MeasuresAcrossTheGoalGrowWithIt)
         scene.ball = Ball(goalLine + 2, 0);
         Perceive(scene);
         EXPECT_EQ(beyond, mTactic->GoalieDecision().first != BlockActionName) << "keeper beside its goal";
+
+        // the ball high, the goalkeeper a little above the centre line
+        scene = OnField();
+        scene.ball = Ball(Length() / 2 - 3, 1);
+        scene.me = Player(Length() / 2 - 4, 1);
+        scene.opponents = {Player(Length() / 2 - 0.3f, centredGoalie + (beyond ? kMargin : -kMargin))};
+        Perceive(scene);
+        EXPECT_NEAR((beyond ? -0.25f : 0.25f) * GoalWidth(), mOpp->GetKickTarget().y(), 1e-4f) << "goalie centred";
     }
 
     // no goalkeeper in view: the corner on the ball's side
@@ -238,6 +248,20 @@ TEST_P(FieldZonesTest, PlacesAtTheSameFractionsOfTheField)
     scene.teammates = {{1, Player(-5, 0)}, {3, Player(Length() / 2 - 2, 0)}};
     Perceive(scene);
     EXPECT_TRUE(WalksTo(mTactic->GoalKickDecision(), first.x(), first.y(), 0, 0)) << "first place";
+}
+
+// The league's server puts the ball 1 m in front of the goal line at a goal kick, on
+// every field. Without a side the attack-mode goal kick sends the nearest player there.
+TEST_P(FieldZonesTest, TheGoalKickSpotKeepsItsMetreFromTheGoalLine)
+{
+    Scene scene = OnField(TI_NONE);
+    scene.playMode = "goal_kick_right";
+    scene.unum = 2;
+    scene.me = Player(Length() / 2 - 3, 1);
+    scene.teammates = {{1, Player(-5, 0)}, {3, Player(0, 3)}};
+    scene.ball = Ball(Length() / 2 - 1, 0);
+    Perceive(scene);
+    EXPECT_TRUE(WalksTo(mTactic->GoalKickDecision(), Length() / 2 - 1, 0, 0, 0));
 }
 
 TEST(FieldScaleTest, CarriesWrittenPlacesToTheField)

@@ -143,6 +143,12 @@ TEST_F(OppModelTest, KickTargetByDistanceAndGoalkeeper)
         {"just within 8 m", TI_LEFT, Ball(7.01f, 0), {Player(14, 0.6f)}, {15, -0.525f}},
         {"goalie centred, ball at +0.02", TI_LEFT, Ball(12, 0.02f), {Player(14, 0.1f)}, {15, 0.525f}},
         {"goalie centred, ball at -0.05", TI_LEFT, Ball(12, -0.05f), {Player(14, 0.1f)}, {15, -0.525f}},
+        // within the carried band, beyond the written one: still centred, so the ball's side
+        {"goalie at +0.44, ball high", TI_LEFT, Ball(12, 1.5f), {Player(14, 0.44f)}, {15, 0.525f}},
+        {"goalie at -0.32, ball low", TI_LEFT, Ball(12, -1), {Player(14, -0.32f)}, {15, -0.525f}},
+        {"right side, goalie at +0.4, ball high", TI_RIGHT, Ball(-12, 1), {Player(-14.5f, 0.4f)}, {-15, 0.525f}},
+        // beyond the band: the side away from the goalie, whatever the ball's side
+        {"goalie at +0.46, ball high", TI_LEFT, Ball(12, 1), {Player(14, 0.46f)}, {15, -0.525f}},
         {"goalie at -0.5", TI_LEFT, Ball(12, -2), {Player(14, -0.5f)}, {15, 0.525f}},
         {"goalie at +0.6", TI_LEFT, Ball(12, 2), {Player(14, 0.6f)}, {15, -0.525f}},
         // no opponent seen: aim at the corner on the ball's side

@@ -21,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -133,7 +134,7 @@ TEST(ZarvonProgramTest, HelpEndsStartUpWithStatusOne)
 enum class Server
 {
     eNone,                ///< start-up ends before any connection
-    eClosedPort,          ///< nobody listens
+    eClosedPort,          ///< the port refuses the first connection, then takes and counts any other
     eSilent,              ///< accepts, takes the scene, sends nothing
     eStalled,             ///< accepts, takes the scene, stops in the middle of a message
     ePlaysThenCloses,     ///< plays a few cycles, each answered, then closes: the game is over
@@ -155,7 +156,8 @@ struct StartupCase
     int status;
     /** Time from the start, or from the server's last act when it acts, to the
      *  agent's end of the link, or to its exit when it has none. Only the silence
-     *  limit is about time: elsewhere the status and the lines tell how it ended. */
+     *  limit is about time: elsewhere the status, the lines and the connections made
+     *  tell how it ended. */
     int minMs;
     int maxMs;
     bool banner;
@@ -329,6 +331,34 @@ std::chrono::steady_clock::time_point PlayServer(Server server, ScriptedPeer& pe
     return std::chrono::steady_clock::now();
 }
 
+/** Waits until the program's standard error holds text; false if it does not within timeoutMs. */
+bool WaitForError(const AgentProcess& agent, const std::string& text, int timeoutMs)
+{
+    constexpr auto kPoll = std::chrono::milliseconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (agent.Errors().find(text) == std::string::npos)
+    {
+        if (std::chrono::steady_clock::now() > until)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+/** How many connections wait at the listener; each is taken and closed. */
+int TakeConnections(const LoopbackListener& listener)
+{
+    int count = 0;
+    for (int descriptor = listener.Accept(0); descriptor >= 0; descriptor = listener.Accept(0))
+    {
+        close(descriptor);
+        ++count;
+    }
+    return count;
+}
+
 class StartupTest : public testing::TestWithParam<StartupCase>
 {
 protected:
@@ -359,8 +389,10 @@ protected:
 TEST_P(StartupTest, ExitStatusTimeAndLines)
 {
     const StartupCase& c = GetParam();
-    const LoopbackListener listener;
-    const int port = c.server == Server::eClosedPort ? LoopbackListener::ClosedPort() : listener.GetPort();
+    // an unreachable server: the port refuses the agent's first attempt and takes any later one
+    const LoopbackListener listener(c.server == Server::eClosedPort ? LoopbackListener::Start::Refusing
+                                                                   : LoopbackListener::Start::Listening);
+    const int port = listener.GetPort();
     std::map<std::string, std::string> environment = {{"ZARVON_HOST", "127.0.0.1"},
                                                       {"ZARVON_PORT", std::to_string(port)}};
     for (const auto& [name, value] : c.environment)
@@ -372,7 +404,12 @@ TEST_P(StartupTest, ExitStatusTimeAndLines)
     ASSERT_TRUE(agent.Started());
 
     std::unique_ptr<ScriptedPeer> peer;
-    if (c.server != Server::eNone && c.server != Server::eClosedPort)
+    if (c.server == Server::eClosedPort)
+    {
+        ASSERT_TRUE(WaitForError(agent, "connection failed with", kHangMs)) << agent.Errors();
+        listener.Listen();
+    }
+    else if (c.server != Server::eNone)
     {
         const int descriptor = listener.Accept(kHangMs);
         ASSERT_GE(descriptor, 0) << agent.Errors();
@@ -391,6 +428,12 @@ TEST_P(StartupTest, ExitStatusTimeAndLines)
     EXPECT_EQ(outcome.status, c.status) << agent.Errors();
     EXPECT_GE(tookMs, c.minMs);
     EXPECT_LT(tookMs, c.maxMs);
+    if (c.server == Server::eNone || c.server == Server::eClosedPort)
+    {
+        // a failed start-up connects nowhere; an unreachable server is tried once
+        EXPECT_EQ(TakeConnections(listener), 0)
+            << (c.server == Server::eNone ? "connected though start-up failed" : "tried again after the refusal");
+    }
     const std::string server = R"(127\.0\.0\.1:)" + std::to_string(port);
     std::string out = agent.Output();
     if (c.banner)

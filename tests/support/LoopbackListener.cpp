@@ -11,14 +11,18 @@ namespace
 constexpr int kBacklog = 4;
 } // namespace
 
-LoopbackListener::LoopbackListener()
+LoopbackListener::LoopbackListener(Start start)
 {
     mDescriptor = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // a port bound but not listened on refuses connections, as one nobody holds
     bind(mDescriptor, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    listen(mDescriptor, kBacklog);
+    if (start == Start::Listening)
+    {
+        Listen();
+    }
     socklen_t size = sizeof(addr);
     getsockname(mDescriptor, reinterpret_cast<sockaddr*>(&addr), &size);
     mPort = ntohs(addr.sin_port);
@@ -27,6 +31,11 @@ LoopbackListener::LoopbackListener()
 LoopbackListener::~LoopbackListener()
 {
     close(mDescriptor);
+}
+
+void LoopbackListener::Listen() const
+{
+    listen(mDescriptor, kBacklog);
 }
 
 std::uint16_t LoopbackListener::ClosedPort()

@@ -8,7 +8,15 @@
 class LoopbackListener
 {
 public:
-    LoopbackListener();
+    /** Whether the socket listens from the start, or holds its port refusing every
+     *  connection until Listen. */
+    enum class Start
+    {
+        Listening,
+        Refusing
+    };
+
+    explicit LoopbackListener(Start start = Start::Listening);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
@@ -17,6 +25,9 @@ public:
     static std::uint16_t ClosedPort();
 
     std::uint16_t GetPort() const { return mPort; }
+
+    /** Takes connections to the port from now on. */
+    void Listen() const;
 
     /** The descriptor of the next connection, -1 on failure. */
     int Accept() const;

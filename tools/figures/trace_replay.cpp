@@ -1,6 +1,7 @@
 // Replays an agent's trace (the "message " lines that ZARVON_LOG collects) through
 // a fresh world model and prints, per cycle, what the agent believed: one line
 // of numbers per message, under a header line that names the columns.
+#include "Columns.h"
 #include "agent/worldmodel/WorldModel.h"
 #include "skill/Action.h"
 #include "support/OfflineAgent.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-struct Column
-{
-    const char* name;
-    const char* meaning;
-};
-
 const std::vector<Column> kColumns = {
     {"time", "simulation time (s)"},
     {"unum", "uniform number, 0 before the server gave one"},
@@ -51,15 +46,7 @@ void PrintUsage(std::ostream& out)
     out << "usage: trace_replay AGENT_LOG\n"
            "Replays the \"message \" lines of an agent's log (ZARVON_LOG) through a fresh world\n"
            "model and prints one line per message; the first line names the columns:\n";
-    for (const Column& column : kColumns)
-    {
-        out << "  " << column.name;
-        if (*column.meaning != '\0')
-        {
-            out << std::string(12 - std::string(column.name).size(), ' ') << column.meaning;
-        }
-        out << "\n";
-    }
+    PrintColumnMeanings(out, kColumns);
 }
 } // namespace
 
@@ -91,11 +78,7 @@ int main(int argc, char** argv)
     WorldModel& wm = agent.GetWorldModel();
     wm.SetupFieldInfo();
     wm.SetupJointAnchorMap();
-    for (const Column& column : kColumns)
-    {
-        std::cout << (&column == &kColumns.front() ? "" : " ") << column.name;
-    }
-    std::cout << "\n";
+    PrintColumnNames(std::cout, kColumns);
     const std::string prefix = "message ";
     std::string line;
     while (std::getline(in, line))

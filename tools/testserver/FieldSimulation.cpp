@@ -9,6 +9,7 @@
 #include "oxygen/Scene.h"
 #include "oxygen/SimulationServer.h"
 #include "oxygen/Transform.h"
+#include "soccer/VisionPerceptor.h"
 #include "zeitgeist/Core.h"
 #include "zeitgeist/LogServer.h"
 #include "zeitgeist/ScriptServer.h"
@@ -157,6 +158,15 @@ std::string FieldSimulation::Perceive(int id)
 {
     auto aspect = mGameControl->GetAgentAspect(id);
     return aspect ? mGameControl->GetParser()->Generate(*aspect->QueryPerceptors()) : std::string();
+}
+
+void FieldSimulation::SetTeamNameView(int id, const std::map<std::string, std::string>& view)
+{
+    if (auto aspect = mGameControl->GetAgentAspect(id))
+    {
+        aspect->ForEachDescendantOfType<oxygen::VisionPerceptor>(
+            [&view](const std::shared_ptr<oxygen::VisionPerceptor>& camera) { camera->SetTeamNameView(view); });
+    }
 }
 
 float FieldSimulation::GetTime() const

@@ -9,6 +9,7 @@
 #include "soccer/SoccerRuleAspect.h"
 #include "spark/Spark.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,10 +62,12 @@ public:
     /** The commands of an agent's message; empty when it does not parse. */
     std::shared_ptr<oxygen::PredicateList> Parse(const std::string& text) const;
     void Realize(int id, const oxygen::PredicateList& actions);
-    /** One cycle: physics and the clock. */
-    void Step();
+    /** One cycle: physics and the clock. Virtual so that a test's field can stall or fail here. */
+    virtual void Step();
     /** The agent's perception message of this cycle. */
     std::string Perceive(int id);
+    /** The team names as agent id's camera reports them (see VisionPerceptor::SetTeamNameView). */
+    void SetTeamNameView(int id, const std::map<std::string, std::string>& view);
 
     float GetTime() const;
     oxygen::GameStateAspect& GetGameState() const { return *mGameState; }

@@ -19,7 +19,9 @@ constexpr float kHalfLength = 15.0f;
 constexpr float kHalfWidth = 10.0f;
 constexpr float kHalfGoalWidth = 1.05f;
 constexpr float kGoalHeight = 0.8f;
-constexpr float kPenaltyLength = 1.8f;
+/** A goal kick's ball lies this far (m) in front of the goal line, on the goal's
+ *  centre line, as the league's server puts it (its GoalKickDist, on every field). */
+constexpr float kGoalKickDistance = 1.0f;
 constexpr float kBallRadius = FieldSimulation::kBallRadius;
 /** Robots this near (m) to a kick-off or set piece are moved away. */
 constexpr float kKeepOut = Referee::kFreeKickDistance + Referee::kAgentRadius;
@@ -375,7 +377,7 @@ bool Referee::CheckOut()
 
 void Referee::AwardGoalKick(ETeamIndex defender)
 {
-    mField.PlaceBall(salt::Vector3f(OwnGoalSign(defender) * (kHalfLength - kPenaltyLength), 0.0f, kBallRadius));
+    mField.PlaceBall(salt::Vector3f(OwnGoalSign(defender) * (kHalfLength - kGoalKickDistance), 0.0f, kBallRadius));
     SetPlayMode(ForSide(defender, oxygen::PM_GOAL_KICK_LEFT, oxygen::PM_GOAL_KICK_RIGHT));
 }
 

@@ -12,18 +12,6 @@ namespace testserver
 
 namespace
 {
-bool ReadNumber(const std::string& text, double low, double high, double& out)
-{
-    if (text.empty())
-    {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(out) && out >= low && out <= high;
-}
-
 bool ReadPort(const std::string& text, std::uint16_t& port)
 {
     double value = 0;
@@ -46,6 +34,23 @@ bool ReadTeamName(const std::string& text, std::string& name)
 }
 } // namespace
 
+bool ReadNumber(const std::string& text, double low, double high, double& out)
+{
+    if (text.empty())
+    {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < low || value > high)
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 bool IsTeamName(const std::string& text)
 {
     return !text.empty() && text.size() <= kMaxTeamName &&
@@ -59,7 +64,8 @@ std::string Usage()
            "  --opponent-port N   port for the second team's agents (3101)\n"
            "  --control-port N    port for (playMode NAME), (kickOff Left|Right),\n"
            "                      (ball (pos X Y Z)(vel X Y Z)), (killsim) and\n"
-           "                      (agent (unum N)(team Left|Right)(pos X Y Z)) (3200)\n"
+           "                      (agent (unum N)(team Left|Right)(pos X Y Z)) (3200);\n"
+           "                      one not so written is refused, with a line\n"
            "  --opponent NAME     team name of the agents on the opponent port (Opponent)\n"
            "  --kickoff-delay S   simulated seconds, passing no faster than the clock's,\n"
            "                      from the last init to the kick-off; negative: kick-off\n"
@@ -73,7 +79,18 @@ std::string Usage()
            "  --log FILE          ground truth: one JSON line per cycle and the summary\n"
            "  --no-self-collision without the league's self-collision rule (on: a robot\n"
            "                      whose limbs' boxes collide has both limbs frozen for 1 s)\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "\n"
+           "The server takes at most " +
+           std::to_string(kMaxPeers) +
+           " connections, agents and control ones together,\n"
+           "and turns more away. Idle ones keep their places until they are dropped: an\n"
+           "agent that has built no robot " +
+           std::to_string(kSceneWait.count()) +
+           " s after it connected, a control connection\n"
+           "silent for " +
+           std::to_string(kControlSilence.count()) + " s. Until then, " + std::to_string(kMaxPeers) +
+           " idle control connections lock agents out.\n";
 }
 
 std::optional<ServerOptions> ParseOptions(int argc, const char* const* argv, std::string& error)

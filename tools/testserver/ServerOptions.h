@@ -1,6 +1,7 @@
 #ifndef TESTSERVER_SERVEROPTIONS_H
 #define TESTSERVER_SERVEROPTIONS_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,19 @@ struct ServerOptions
 
 /** Longest team name the server takes, from the command line or from an agent's init. */
 constexpr std::size_t kMaxTeamName = 64;
+
+/** More peers than this, agents and control connections together, are turned away at once. */
+constexpr std::size_t kMaxPeers = 64;
+/** An agent whose robot is not built this long after it connected is dropped,
+ *  so that idle connections cannot keep the peer places taken. */
+constexpr auto kSceneWait = std::chrono::seconds(5);
+/** A control connection silent this long is dropped, for the same reason;
+ *  a trainer's script says something far more often. */
+constexpr auto kControlSilence = std::chrono::seconds(30);
+
+/** Whether text is, as a whole, a finite number within [low, high]; then it is
+ *  read into out. The command line and the control commands read numbers so. */
+bool ReadNumber(const std::string& text, double low, double high, double& out);
 
 /** Whether text may be a team name: it goes into every other agent's perception
  *  unquoted, so one word of plain characters, at most kMaxTeamName of them. */

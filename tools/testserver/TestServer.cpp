@@ -5,6 +5,8 @@
 #include "oxygen/SensorFormat.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <iomanip>
@@ -28,18 +30,7 @@ const std::string kBeam = "beam";
 constexpr float kMinUprightness = 0.5f;
 
 /** The deadline of a wait without one. */
-constexpr auto kNever = std::chrono::steady_clock::time_point::max();
-
-/** For poll(): -1 waits without end. */
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline)
-{
-    if (deadline == kNever)
-    {
-        return -1;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
-}
+constexpr auto kNever = ServerClock::TimePoint::max();
 
 std::optional<oxygen::EPlayMode> FindPlayMode(const std::string& name)
 {
@@ -59,36 +50,96 @@ oxygen::ETeamIndex SideOfWord(const std::string& word)
     return word == "Left" ? oxygen::TI_LEFT : (word == "Right" ? oxygen::TI_RIGHT : oxygen::TI_NONE);
 }
 
-/** The three finite numbers after key into v; false, v untouched, when key is
- *  missing or is not followed by them. */
-bool ReadVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
+// The control commands are read strictly, unlike the perceptions' looser format:
+// a number is a whole word, finite, and a part holds what it should and no more.
+
+/** The part (key ...) of a control command, key word first; nullptr when it has none. */
+const zeitgeist::ParameterList* FindPart(const oxygen::Predicate& command, const std::string& key)
 {
-    oxygen::Predicate::Iterator iter;
-    salt::Vector3f read;
-    if (!command.FindParameter(iter, key) || !oxygen::Predicate::AdvanceValue(iter, read.x()) ||
-        !oxygen::Predicate::AdvanceValue(iter, read.y()) || !oxygen::Predicate::AdvanceValue(iter, read.z()))
+    const zeitgeist::ParameterList& parameters = command.GetParameters();
+    for (auto pos = parameters.begin(); pos != parameters.end(); ++pos)
+    {
+        const zeitgeist::ParameterList* part = parameters.GetList(pos);
+        const auto* word = part != nullptr && !part->IsEmpty() ? std::get_if<std::string>(&*part->begin()) : nullptr;
+        if (word != nullptr && *word == key)
+        {
+            return part;
+        }
+    }
+    return nullptr;
+}
+
+/** The one word of the part (key WORD); nullopt when it is missing or holds anything else. */
+std::optional<std::string> ReadWord(const oxygen::Predicate& command, const std::string& key)
+{
+    const zeitgeist::ParameterList* part = FindPart(command, key);
+    const auto* word = part != nullptr && part->GetSize() == 2 ? std::get_if<std::string>(&(*part)[1]) : nullptr;
+    return word != nullptr ? std::optional<std::string>(*word) : std::nullopt;
+}
+
+/** The part (key X Y Z) into v: exactly three numbers that a float holds; false, v untouched, otherwise. */
+bool ReadVectorPart(const zeitgeist::ParameterList& part, salt::Vector3f& v)
+{
+    constexpr int kSize = 3;
+    if (part.GetSize() != 1 + kSize)
     {
         return false;
+    }
+    salt::Vector3f read;
+    for (int i = 0; i < kSize; ++i)
+    {
+        const auto* word = std::get_if<std::string>(&part[1 + i]);
+        double number = 0;
+        if (word == nullptr || !ReadNumber(*word, -FLT_MAX, FLT_MAX, number))
+        {
+            return false;
+        }
+        read[i] = static_cast<float>(number);
     }
     v = read;
     return true;
 }
 
-/** As ReadVector, but a key that is missing leaves v as it is and is no fault. */
-bool ReadOptionalVector(const oxygen::Predicate& command, const char* key, salt::Vector3f& v)
+/** The part (key X Y Z) of command into v; false, v untouched, when it is missing or not so. */
+bool ReadVector(const oxygen::Predicate& command, const std::string& key, salt::Vector3f& v)
 {
-    oxygen::Predicate::Iterator iter;
-    return !command.FindParameter(iter, key) || ReadVector(command, key, v);
+    const zeitgeist::ParameterList* part = FindPart(command, key);
+    return part != nullptr && ReadVectorPart(*part, v);
+}
+
+/** As ReadVector, but a part that is missing leaves v as it is and is no fault. */
+bool ReadOptionalVector(const oxygen::Predicate& command, const std::string& key, salt::Vector3f& v)
+{
+    const zeitgeist::ParameterList* part = FindPart(command, key);
+    return part == nullptr || ReadVectorPart(*part, v);
+}
+
+/** The first word of a command, as (playMode NAME) and (kickOff SIDE) hold it; empty when none. */
+std::string FirstWord(const oxygen::Predicate& command)
+{
+    std::string word;
+    oxygen::Predicate::GetValue(oxygen::Predicate::Iterator(command.GetParameters()), word);
+    return word;
 }
 
 bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
+
+/** The team an init names; nullopt when it names none. */
+std::optional<std::string> TeamNameOf(const oxygen::Predicate& init)
+{
+    oxygen::Predicate::Iterator iter;
+    std::string team;
+    return init.FindParameter(iter, "teamname") && oxygen::Predicate::GetValue(iter, team)
+               ? std::optional<std::string>(team)
+               : std::nullopt;
+}
 } // namespace
 
-TestServer::TestServer(const ServerOptions& options, FieldSimulation& field)
-    : mOptions(options), mField(field), mReferee(field, options.kickOffDelay),
+TestServer::TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock)
+    : mOptions(options), mField(field), mClock(clock), mReferee(field, options.kickOffDelay),
       mSummary(std::chrono::duration<float>(kCycle).count())
 {
 }
@@ -130,13 +181,15 @@ bool TestServer::Run()
 
 void TestServer::RunCycles()
 {
-    auto tick = Clock::now();
+    auto tick = mClock.Now();
     while (gStopRequested == 0 && !mKilled && !DurationPassed())
     {
         RunCycle();
+        // with every agent late, none is waited for: the server is paced by the clock and
+        // still reads, or it would never hear the late ones, new agents or the control port
         const bool waitForAgents =
             !mOptions.realTime && std::any_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
-                return entry.second.perceived;
+                return entry.second.IsAwaited();
             });
         if (waitForAgents)
         {
@@ -144,23 +197,33 @@ void TestServer::RunCycles()
             // the kick-off's delay runs no faster than the clock, time for agents started later to join
             if (!mReferee.AwaitsKickOff())
             {
-                tick = Clock::now();
+                tick = mClock.Now();
                 continue;
             }
         }
         // real time, nobody to wait for, or the kick-off to come: at most one cycle per 20 ms of the clock
         tick += kCycle;
-        if (Clock::now() - tick > kMaxLag)
+        if (mClock.Now() - tick > kMaxLag)
         {
-            tick = Clock::now();
+            tick = mClock.Now();
         }
         Serve(tick, false);
     }
 }
 
-TestServer::Clock::time_point TestServer::AnswerDeadline() const
+TestServer::TimePoint TestServer::AnswerDeadline() const
 {
-    return mOptions.answerTimeoutMs == 0 ? kNever : Clock::now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
+    return mOptions.answerTimeoutMs == 0 ? kNever : mClock.Now() + std::chrono::milliseconds(mOptions.answerTimeoutMs);
+}
+
+int TestServer::MillisecondsUntil(TimePoint deadline) const
+{
+    if (deadline == kNever)
+    {
+        return -1;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - mClock.Now());
+    return left.count() <= 0 ? 0 : static_cast<int>((left.count() + 999) / 1000);
 }
 
 void TestServer::RunCycle()
@@ -219,7 +282,7 @@ void TestServer::RunCycle()
 
 void TestServer::DropIdlePeers()
 {
-    const auto now = Clock::now();
+    const auto now = mClock.Now();
     for (const auto& [id, agent] : mAgents)
     {
         if (!agent.hasRobot && now - agent.connected > kSceneWait)
@@ -254,22 +317,21 @@ bool TestServer::RefuseInit(int id, const oxygen::PredicateList& commands)
     }
     for (const oxygen::Predicate& command : commands)
     {
-        oxygen::Predicate::Iterator iter;
-        std::string team;
-        if (command.GetName() != "init" || !command.FindParameter(iter, "teamname") ||
-            !oxygen::Predicate::GetValue(iter, team))
+        const auto team = command.GetName() == "init" ? TeamNameOf(command) : std::nullopt;
+        if (!team)
         {
             continue;
         }
-        if (!IsTeamName(team))
+        if (!IsTeamName(*team))
         {
             // such a name would go into every other agent's perception
-            std::cout << "agent " << id << ": a team name of " << team.size() << " characters refused (one word of at most "
-                      << kMaxTeamName << " plain characters): dropped" << std::endl;
+            std::cout << "agent " << id << ": a team name of " << team->size()
+                      << " characters refused (one word of at most " << kMaxTeamName << " plain characters): dropped"
+                      << std::endl;
         }
-        else if (mField.GetGameState().FindSide(team) == oxygen::TI_NONE)
+        else if (mField.GetGameState().FindSide(*team) == oxygen::TI_NONE)
         {
-            std::cout << "agent " << id << ": a third team (" << team << ") refused: dropped" << std::endl;
+            std::cout << "agent " << id << ": a third team (" << *team << ") refused: dropped" << std::endl;
         }
         else
         {
@@ -399,11 +461,11 @@ bool TestServer::AllAnswered() const
 {
     return std::all_of(mAgents.begin(), mAgents.end(), [](const auto& entry) {
         const Agent& agent = entry.second;
-        return !agent.perceived || agent.answered || agent.late;
+        return !agent.IsAwaited() || agent.answered;
     });
 }
 
-void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
+void TestServer::Serve(TimePoint deadline, bool untilAnswered)
 {
     std::vector<pollfd> fds;
     std::vector<int> owners;
@@ -492,7 +554,7 @@ void TestServer::Serve(Clock::time_point deadline, bool untilAnswered)
     {
         for (auto& [id, agent] : mAgents)
         {
-            if (agent.perceived && !agent.answered && !agent.late)
+            if (agent.IsAwaited() && !agent.answered)
             {
                 agent.late = true;
                 std::cout << "agent " << id << " did not answer in time: no longer waited for" << std::endl;
@@ -513,12 +575,12 @@ void TestServer::Accept(const Listener& listener, bool secondTeam, bool control)
         }
         if (control)
         {
-            mControls[descriptor] = Control{std::make_unique<Connection>(descriptor), Clock::now()};
+            mControls[descriptor] = Control{std::make_unique<Connection>(descriptor), mClock.Now()};
             continue;
         }
         Agent& agent = mAgents[++mLastId];
         agent.link = std::make_unique<Connection>(descriptor);
-        agent.connected = Clock::now();
+        agent.connected = mClock.Now();
         agent.secondTeam = secondTeam;
         std::cout << "agent " << mLastId << " connected" << (secondTeam ? " for " + mOptions.opponentTeam : "")
                   << std::endl;
@@ -581,8 +643,12 @@ void TestServer::HandleAgentMessage(int id, Agent& agent, const std::string& tex
         {
             continue;
         }
-        agent.received.AddPredicate() =
-            agent.secondTeam && command.GetName() == "init" ? TakeForSecondTeam(command) : command;
+        const bool secondTeamInit = agent.secondTeam && command.GetName() == "init";
+        if (secondTeamInit && !agent.entered)
+        {
+            ShowOwnTeamAsNamed(id, command);
+        }
+        agent.received.AddPredicate() = secondTeamInit ? TakeForSecondTeam(command) : command;
     }
 }
 
@@ -614,12 +680,25 @@ oxygen::Predicate TestServer::TakeForSecondTeam(const oxygen::Predicate& init) c
     return renamed;
 }
 
+void TestServer::ShowOwnTeamAsNamed(int id, const oxygen::Predicate& init)
+{
+    const auto own = TeamNameOf(init);
+    // its camera shows it no name that the server would refuse from the first port
+    if (!own || !IsTeamName(*own))
+    {
+        return;
+    }
+    const std::string& server = mOptions.opponentTeam;
+    mField.SetTeamNameView(id, *own == server ? std::map<std::string, std::string>()
+                                              : std::map<std::string, std::string>{{server, *own}, {*own, server}});
+}
+
 bool TestServer::ReadControl(Control& control)
 {
     std::vector<std::string> messages;
     const int skippedBefore = control.link->GetSkippedMessages();
     const bool open = control.link->Receive(messages);
-    control.heard = messages.empty() ? control.heard : Clock::now();
+    control.heard = messages.empty() ? control.heard : mClock.Now();
     for (const std::string& message : messages)
     {
         if (!HandleControlMessage(message))
@@ -646,64 +725,94 @@ bool TestServer::HandleControlMessage(const std::string& text)
     }
     for (const oxygen::Predicate& command : *commands)
     {
-        std::string word;
-        oxygen::Predicate::Iterator iter(command.GetParameters());
-        const bool hasWord = oxygen::Predicate::GetValue(iter, word);
-        if (command.GetName() == "playMode" && hasWord && FindPlayMode(word))
+        HandleControlCommand(command);
+    }
+    return true;
+}
+
+void TestServer::HandleControlCommand(const oxygen::Predicate& command)
+{
+    struct Form
+    {
+        bool (TestServer::*carryOut)(const oxygen::Predicate&);
+        /** As a refusal names it. */
+        const char* written;
+    };
+    static const std::map<std::string, Form> kForms = {
+        {"playMode", {&TestServer::SetPlayMode, "(playMode NAME), NAME a play mode's name"}},
+        {"kickOff", {&TestServer::KickOff, "(kickOff Left|Right)"}},
+        {"ball", {&TestServer::MoveBall, "(ball (pos X Y Z)(vel X Y Z)), each part three finite numbers or left out"}},
+        {"agent",
+         {&TestServer::MoveAgent, "(agent (unum N)(team Left|Right)(pos X Y Z)), N a whole number, X Y Z finite"}},
+        {"killsim", {&TestServer::Kill, "(killsim)"}},
+    };
+    const auto found = kForms.find(command.GetName());
+    if (found != kForms.end() && !(this->*found->second.carryOut)(command))
+    {
+        std::cout << "a control command refused (expected " << found->second.written << ")" << std::endl;
+    }
+}
+
+bool TestServer::SetPlayMode(const oxygen::Predicate& command)
+{
+    const auto mode = FindPlayMode(FirstWord(command));
+    if (mode)
+    {
+        mReferee.SetPlayMode(*mode);
+    }
+    return mode.has_value();
+}
+
+bool TestServer::KickOff(const oxygen::Predicate& command)
+{
+    const oxygen::ETeamIndex side = SideOfWord(FirstWord(command));
+    if (side != oxygen::TI_NONE)
+    {
+        mReferee.KickOff(side);
+    }
+    return side != oxygen::TI_NONE;
+}
+
+bool TestServer::MoveBall(const oxygen::Predicate& command)
+{
+    // all or nothing, as (agent ...)
+    salt::Vector3f pos = mField.GetBallPos();
+    salt::Vector3f vel;
+    if (!ReadOptionalVector(command, "pos", pos) || !ReadOptionalVector(command, "vel", vel))
+    {
+        return false;
+    }
+    mField.PlaceBall(pos, vel);
+    return true;
+}
+
+bool TestServer::MoveAgent(const oxygen::Predicate& command)
+{
+    const auto unumWord = ReadWord(command, "unum");
+    const auto team = ReadWord(command, "team");
+    double unum = 0;
+    salt::Vector3f pos;
+    if (!unumWord || !ReadNumber(*unumWord, 0, INT_MAX, unum) || unum != std::floor(unum) || !team ||
+        SideOfWord(*team) == oxygen::TI_NONE || !ReadVector(command, "pos", pos))
+    {
+        return false;
+    }
+    for (const auto& [id, agent] : mAgents)
+    {
+        const auto robot = agent.hasRobot ? mField.GetRobot(id) : std::nullopt;
+        if (robot && robot->info && robot->info->unum == static_cast<int>(unum) &&
+            robot->info->side == SideOfWord(*team))
         {
-            mReferee.SetPlayMode(*FindPlayMode(word));
-        }
-        else if (command.GetName() == "kickOff" && hasWord && SideOfWord(word) != oxygen::TI_NONE)
-        {
-            mReferee.KickOff(SideOfWord(word));
-        }
-        else if (command.GetName() == "ball")
-        {
-            MoveBall(command);
-        }
-        else if (command.GetName() == "agent")
-        {
-            MoveAgent(command);
-        }
-        else if (command.GetName() == "killsim")
-        {
-            mKilled = true;
+            mField.MoveRobot(id, pos);
         }
     }
     return true;
 }
 
-void TestServer::MoveBall(const oxygen::Predicate& command)
+bool TestServer::Kill(const oxygen::Predicate&)
 {
-    // all or nothing, as (agent ...): a pos or vel that is not three finite numbers refuses the command
-    salt::Vector3f pos = mField.GetBallPos();
-    salt::Vector3f vel;
-    if (ReadOptionalVector(command, "pos", pos) && ReadOptionalVector(command, "vel", vel))
-    {
-        mField.PlaceBall(pos, vel);
-    }
-}
-
-void TestServer::MoveAgent(const oxygen::Predicate& command)
-{
-    int unum = 0;
-    std::string team;
-    salt::Vector3f pos;
-    oxygen::Predicate::Iterator iter;
-    if (!command.FindParameter(iter, "unum") || !oxygen::Predicate::GetValue(iter, unum) ||
-        !command.FindParameter(iter, "team") || !oxygen::Predicate::GetValue(iter, team) ||
-        !ReadVector(command, "pos", pos))
-    {
-        return;
-    }
-    for (const auto& [id, agent] : mAgents)
-    {
-        const auto robot = agent.hasRobot ? mField.GetRobot(id) : std::nullopt;
-        if (robot && robot->info && robot->info->unum == unum && robot->info->side == SideOfWord(team))
-        {
-            mField.MoveRobot(id, pos);
-        }
-    }
+    mKilled = true;
+    return true;
 }
 
 void TestServer::Drop(int id)

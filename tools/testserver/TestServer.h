@@ -7,10 +7,10 @@
 #include "GroundTruthLog.h"
 #include "Listener.h"
 #include "Referee.h"
+#include "ServerClock.h"
 #include "ServerOptions.h"
 #include "oxygen/PredicateList.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,16 +32,9 @@ class TestServer
 public:
     /** The only robot scene agents may load ("nao_hetero.rsg" of type 0 is the same robot). */
     inline static const std::string kRobotScene = "rsg/agent/nao/nao.rsg";
-    /** More peers than this are turned away at once. */
-    static constexpr std::size_t kMaxPeers = 64;
-    /** An agent whose robot is not built this long after it connected is dropped,
-     *  so that idle connections cannot keep the peer places taken. */
-    static constexpr auto kSceneWait = std::chrono::seconds(5);
-    /** A control connection silent this long is dropped, for the same reason;
-     *  a trainer's script says something far more often. */
-    static constexpr auto kControlSilence = std::chrono::seconds(30);
 
-    TestServer(const ServerOptions& options, FieldSimulation& field);
+    /** Paces and times its peers by clock (the wall clock but in tests). */
+    TestServer(const ServerOptions& options, FieldSimulation& field, const ServerClock& clock);
 
     /** Opens the ports and the log; false with error set on failure. */
     bool Start(std::string& error);
@@ -58,12 +51,12 @@ public:
     std::uint16_t GetControlPort() const { return mControlListener.GetPort(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using TimePoint = ServerClock::TimePoint;
 
     struct Agent
     {
         std::unique_ptr<Connection> link;
-        std::chrono::steady_clock::time_point connected;
+        TimePoint connected;
         bool secondTeam = false;
         bool hasRobot = false;
         /** Set once its init was accepted, for the note. */
@@ -74,6 +67,8 @@ private:
         bool answered = false;
         /** Missed an answer deadline: not waited for until it speaks again. */
         bool late = false;
+        /** This cycle waits for its answer (unless the options pace by the clock). */
+        bool IsAwaited() const { return perceived && !late; }
         /** Commands of this cycle's answers, realised one cycle later, as the league's server does. */
         oxygen::PredicateList received;
         oxygen::PredicateList ready;
@@ -86,7 +81,7 @@ private:
     {
         std::unique_ptr<Connection> link;
         /** When its last message came, or it connected. */
-        std::chrono::steady_clock::time_point heard;
+        TimePoint heard;
     };
 
     void RunCycles();
@@ -102,10 +97,12 @@ private:
     void DropListed();
     /** Serves the ports until deadline; with untilAnswered, also returns once
      *  every agent has answered and marks those that did not as late. */
-    void Serve(Clock::time_point deadline, bool untilAnswered);
+    void Serve(TimePoint deadline, bool untilAnswered);
     bool AllAnswered() const;
     /** When this cycle stops waiting for answers: never, when the options say to wait for them. */
-    Clock::time_point AnswerDeadline() const;
+    TimePoint AnswerDeadline() const;
+    /** For poll(): the milliseconds until deadline, 0 once it has passed, -1 for a wait without end. */
+    int MillisecondsUntil(TimePoint deadline) const;
     void Accept(const Listener& listener, bool secondTeam, bool control);
     void ReadAgent(int id, Agent& agent);
     void HandleAgentMessage(int id, Agent& agent, const std::string& text);
@@ -114,23 +111,39 @@ private:
     bool ReadControl(Control& control);
     /** False when the text is not a message of commands. */
     bool HandleControlMessage(const std::string& text);
+    /** Carries out one control command, or refuses it with a line when it is not
+     *  written as the server takes it; a command the server does not know is ignored. */
+    void HandleControlCommand(const oxygen::Predicate& command);
     void Drop(int id);
     /** The scene file that a scene command asks for, when it is one the server serves. */
     static std::optional<std::string> RobotSceneOf(const oxygen::Predicate& scene);
     oxygen::Predicate TakeForSecondTeam(const oxygen::Predicate& init) const;
+    /** Has a second-team agent see the teams as the league's server shows two teams to
+     *  each of them: its own under the name its init gave, not the server's, and a team
+     *  of that name (the first, when both gave the same) under the server's name for its own. */
+    void ShowOwnTeamAsNamed(int id, const oxygen::Predicate& init);
     CycleRecord Record(const std::vector<int>& touchers);
     void ReportEntries();
     /** The referee's free kicks and goals not counted, for a person. */
     void ReportCalls();
-    /** (ball (pos X Y Z)(vel X Y Z)), either part left out: pos keeps the ball's place, vel is 0. */
-    void MoveBall(const oxygen::Predicate& command);
-    /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the league's trainer command does. */
-    void MoveAgent(const oxygen::Predicate& command);
+    /** (playMode NAME): false when NAME is no play mode. */
+    bool SetPlayMode(const oxygen::Predicate& command);
+    /** (kickOff Left|Right): false for another side. */
+    bool KickOff(const oxygen::Predicate& command);
+    /** (ball (pos X Y Z)(vel X Y Z)), either part left out: pos keeps the ball's place, vel is 0.
+     *  False, the ball untouched, when a part is not three finite numbers. */
+    bool MoveBall(const oxygen::Predicate& command);
+    /** (agent (unum N)(team Left|Right)(pos X Y Z)): the robot's torso to that place, as the
+     *  league's trainer command does. False, nothing moved, when a part is not as written. */
+    bool MoveAgent(const oxygen::Predicate& command);
+    /** (killsim): the run ends. */
+    bool Kill(const oxygen::Predicate& command);
     bool DurationPassed() const;
     void Finish();
 
     ServerOptions mOptions;
     FieldSimulation& mField;
+    const ServerClock& mClock;
     Referee mReferee;
     GameSummary mSummary;
     GroundTruthLog mLog;

@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         return 1;
     }
     field.SetSelfCollisionRule(options->selfCollisionRule);
-    testserver::TestServer server(*options, field);
+    const testserver::ServerClock clock;
+    testserver::TestServer server(*options, field, clock);
     if (!server.Start(error))
     {
         std::cerr << "zarvon3d-testserver: " << error << "\n";

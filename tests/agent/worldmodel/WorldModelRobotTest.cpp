@@ -113,6 +113,18 @@ protected:
         return pose;
     }
 
+    /** The "See" of every landmark, exactly, from the camera of a torso at pose with the head straight. */
+    static std::string SeeLandmarksFrom(const salt::Matrix& torso)
+    {
+        const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
+        std::string see = "(See";
+        for (const ServerLandmark& landmark : ServerLandmarks())
+        {
+            see += " " + view.Entry(landmark.name, landmark.position);
+        }
+        return see + ")";
+    }
+
     std::shared_ptr<WorldModel> wm;
 };
 
@@ -279,13 +291,7 @@ TEST_F(WorldModelRobotTest, TorsoHeightComesFromTheFootThatStandsOnItsSole)
     constexpr float kLandmarkHeight = 0.5f;
     constexpr float kStraightLegHeight = 0.385f;
     const salt::Matrix torso = PoseOf(salt::Vector3f(3.0f, -2.0f, kLandmarkHeight), 30.0f);
-    const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
-    std::string see = "(See";
-    for (const ServerLandmark& landmark : ServerLandmarks())
-    {
-        see += " " + view.Entry(landmark.name, landmark.position);
-    }
-    see += ")";
+    const std::string see = SeeLandmarksFrom(torso);
     const std::string straightLegs = "(HJ (n llj3) (ax 0))(HJ (n llj4) (ax 0))";
     // the left foot drawn up, centimetres above where the straight leg puts it
     const std::string leftFootUp = "(HJ (n llj3) (ax 60))(HJ (n llj4) (ax -100))";
@@ -327,6 +333,203 @@ TEST_F(WorldModelRobotTest, TorsoHeightComesFromTheFootThatStandsOnItsSole)
         EXPECT_NEAR(torso.Pos().x(), pose.Pos().x(), 1e-3);
         EXPECT_NEAR(torso.Pos().y(), pose.Pos().y(), 1e-3);
         EXPECT_LE(RotationDifference(torso, pose), 1e-3);
+    }
+    EXPECT_EQ("", TakeErrors());
+}
+// A robot walking with no landmark in view is pushed over and gets up again. Its
+// legs tell where it goes while a planted foot carries it, and the pace of its
+// last step carries on between steps, for a few cycles after it only: a foot that
+// touches the ground now and then while the robot gets up is no step, so the
+// believed position stays where the fall left it.
+TEST_F(WorldModelRobotTest, ThePaceCarriesOnBetweenStepsButNotIntoAGetUp)
+{
+    wm->SetupJointAnchorMap();
+    const std::string see = SeeLandmarksFrom(PoseOf(salt::Vector3f(3.0f, -2.0f, 0.385f), 30.0f));
+    const std::string sole = "(c 0.01 -0.02 -0.01)";
+    const std::string leftStands = "(FRP (n lf) " + sole + " (f 0 0 22.6))";
+    const std::string bothStand = leftStands + "(FRP (n rf) " + sole + " (f 0 0 22.6))";
+    const auto legs = [](float hipPitch) {
+        return "(HJ (n llj3) (ax " + std::to_string(hipPitch) + "))(HJ (n llj4) (ax 0))";
+    };
+    const auto gyro = [](float pitchRate) { return "(GYR (n torso) (rt " + std::to_string(pitchRate) + " 0 0))"; };
+    double time = 0.0;
+    const auto cycle = [&](const std::string& body) {
+        time += 0.02;
+        wm->Update("(time (now " + std::to_string(time) + "))" + body);
+    };
+    cycle(legs(0.0f) + bothStand + gyro(0.0f) + see);
+    cycle(legs(0.0f) + bothStand);
+
+    // blind steps on the planted left foot: the leg swinging back moves the torso on
+    salt::Vector2f lastStep;
+    for (int step = 1; step <= 10; ++step)
+    {
+        lastStep = wm->GetMyPos();
+        cycle(legs(3.0f * static_cast<float>(step)) + leftStands);
+    }
+    ASSERT_EQ(WorldModel::PoseSource::Legs, wm->GetPoseSource());
+    const salt::Vector2f pace = wm->GetMyPos() - lastStep;
+    ASSERT_GT(pace.Length(), 0.01f) << "the steps did not move the belief";
+    // between two steps, two cycles off its feet: the pace carries on
+    const salt::Vector2f stepped = wm->GetMyPos();
+    cycle(legs(30.0f));
+    cycle(legs(30.0f));
+    EXPECT_THAT(wm->GetMyPos(), VectorNear(stepped + pace * 2.0f, 1e-4)) << "between steps";
+
+    // pushed over: half a second falling forward off its feet, a second lying
+    for (int i = 0; i < 25; ++i)
+    {
+        cycle(legs(30.0f) + gyro(180.0f));
+    }
+    for (int i = 0; i < 50; ++i)
+    {
+        cycle(legs(30.0f) + gyro(0.0f));
+    }
+    const salt::Vector2f fallen = wm->GetMyPos();
+    // getting up, half a second: a foot touches the ground every fourth cycle
+    for (int i = 0; i < 25; ++i)
+    {
+        cycle(legs(30.0f) + gyro(-180.0f) + (i % 4 == 0 ? leftStands : ""));
+    }
+    // and stands again, on both feet
+    for (int i = 0; i < 5; ++i)
+    {
+        cycle(legs(30.0f) + gyro(0.0f) + bothStand);
+    }
+    const salt::Vector2f drift = wm->GetMyPos() - fallen;
+    EXPECT_LT(drift.Length(), 0.1f * pace.Length())
+        << "drifted " << drift.x() << ", " << drift.y() << " at a pace of " << pace.Length() << " m a cycle";
+    EXPECT_EQ("", TakeErrors());
+}
+
+/** Upright on straight legs at the own goal line, the centre 0.385 m above the
+ *  soles, facing the opponents' goal (+x). */
+const salt::Matrix kStandingTorso = PoseOf(salt::Vector3f(-14.7f, 0.05f, 0.385f), -90.0f);
+/** 0.15 m ahead of that torso and 0.06 m to its right, in front of the right foot,
+ *  below the camera's view. */
+const salt::Vector3f kBallAtFoot(-14.55f, -0.01f, 0.042f);
+
+/** The robot standing at kStandingTorso with the ball at kBallAtFoot: it sees the
+ *  ball once, then only landmarks. */
+class UnseenBallTest : public WorldModelRobotTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldModelRobotTest::SetUp();
+        wm->SetupJointAnchorMap();
+    }
+
+    /** One cycle with the feet standing or not, and, when seenFrom is given, a
+     *  vision of the landmarks as if from there, with the ball if ballSeen. */
+    void Step(bool standing, const salt::Matrix* seenFrom = nullptr, bool ballSeen = false)
+    {
+        mTime += 0.02;
+        std::string message = "(time (now " + std::to_string(mTime) + "))";
+        if (standing)
+        {
+            const std::string sole = "(c 0.01 -0.02 -0.01)";
+            message += "(FRP (n lf) " + sole + " (f 0 0 22.6))(FRP (n rf) " + sole + " (f 0 0 22.6))";
+        }
+        if (seenFrom != nullptr)
+        {
+            std::string see = SeeLandmarksFrom(*seenFrom);
+            if (ballSeen)
+            {
+                // the ball as the camera sees it from where the robot really stands
+                const SyntheticView view{kStandingTorso * CameraInTorso(0.0f, 0.0f), 6};
+                see.insert(see.size() - 1, " " + view.Entry("B", kBallAtFoot));
+            }
+            message += see;
+        }
+        wm->Update(message);
+    }
+
+    /** The ball in the frame of the torso that the world model believes in. */
+    salt::Vector3f BallFromTorso()
+    {
+        const salt::Matrix torso = wm->GetRobotPartMatrix(RPI_BODY);
+        return torso.InverseRotate(wm->GetBallPos(0) - torso.Pos());
+    }
+
+    double mTime = 0.0;
+};
+
+/** Where the landmarks put the robot that stands at torso: moved in the plane and
+ *  turned (degrees). */
+salt::Matrix Misplaced(const salt::Matrix& torso, float dx, float dy, float turnDeg)
+{
+    salt::Matrix pose = salt::Matrix::RotationZ(static_cast<float>(turnDeg * kDegToRad)) * torso;
+    pose.SetPos(torso.Pos() + salt::Vector3f(dx, dy, 0.0f));
+    return pose;
+}
+
+// Each vision places the robot anew, a few centimetres off: the ball it no longer
+// sees keeps its place relative to the robot, which has not moved, also after a
+// stumble in which no foot stood on its sole.
+TEST_F(UnseenBallTest, LandmarksThatMisplaceTheRobotDoNotMoveTheBallAgainstIt)
+{
+    Step(true, &kStandingTorso, true);
+    const salt::Vector3f seen = BallFromTorso();
+    ASSERT_NEAR(0.06f, seen.x(), 0.002f);
+    ASSERT_NEAR(0.15f, seen.y(), 0.002f);
+    struct Sighting
+    {
+        salt::Matrix placed;
+        bool onFeet;
+    };
+    const Sighting sightings[] = {{Misplaced(kStandingTorso, 0.0f, 0.07f, 0.0f), true},
+                                  {Misplaced(kStandingTorso, 0.03f, -0.06f, 1.5f), true},
+                                  {Misplaced(kStandingTorso, -0.02f, 0.09f, -2.0f), true},
+                                  {Misplaced(kStandingTorso, 0.01f, -0.1f, 0.5f), false}};
+    for (const Sighting& sighting : sightings)
+    {
+        // longer off its feet than the pace between steps lasts
+        for (int cycle = 0; cycle < 6; ++cycle)
+        {
+            Step(sighting.onFeet);
+        }
+        Step(sighting.onFeet, &sighting.placed);
+        SCOPED_TRACE("placed at y " + std::to_string(sighting.placed.Pos().y()) +
+                     (sighting.onFeet ? ", on its feet" : ", off its feet"));
+        ASSERT_NEAR(sighting.placed.Pos().y(), wm->GetRobotPartPos(RPI_BODY).y(), 0.002f)
+            << "the landmarks place the robot";
+        EXPECT_THAT(BallFromTorso(), VectorNear(seen, 0.003));
+    }
+    EXPECT_EQ("", TakeErrors());
+}
+
+// A pose that moves further than the landmarks' noise, or one of a robot that falls,
+// lies or gets up, is the robot moved by other means (a beam, the referee, a fall):
+// the ball it does not see stays where it lay.
+TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
+{
+    struct Case
+    {
+        const char* name;
+        salt::Matrix placed;
+        bool onFeet;
+    };
+    const Case cases[] = {
+        {"moved 2 m on its feet", Misplaced(kStandingTorso, 2.0f, 0.0f, 0.0f), true},
+        {"falling forward, 45 degrees, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.33f), -90.0f, 45.0f),
+         false},
+        {"lying face down, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.1f), -90.0f, 80.0f), false},
+        {"getting up, upright but 0.2 m high, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.2f), -90.0f),
+         false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Step(true, &kStandingTorso, true);
+        const salt::Vector3f lay = wm->GetBallPos(0);
+        for (int cycle = 0; cycle < 6; ++cycle)
+        {
+            Step(c.onFeet);
+        }
+        Step(c.onFeet, &c.placed);
+        ASSERT_NEAR(c.placed.Pos().x(), wm->GetRobotPartPos(RPI_BODY).x(), 0.002f);
+        ASSERT_NEAR(c.placed.Pos().y(), wm->GetRobotPartPos(RPI_BODY).y(), 0.002f);
+        EXPECT_THAT(wm->GetBallPos(0), VectorNear(lay, 1e-4));
     }
     EXPECT_EQ("", TakeErrors());
 }

@@ -9,7 +9,7 @@
 # usage: keeper_replay_check.sh KEEPER_REPLAY
 set -uo pipefail
 replay="$1"
-. "$(dirname "$0")/tool_check_lib.sh"
+. "$(dirname "$0")/check.sh"
 
 expect_help "$replay" 'usage: keeper_replay '
 expect_refused "an unknown option" "$replay" --bogus

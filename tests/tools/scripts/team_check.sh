@@ -6,12 +6,7 @@
 # usage: team_check.sh TEAM_SH
 set -uo pipefail
 team="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/check.sh"
 agent="$(type -P true)"
 
 # count, expected exit status, expected standard output, expected standard error

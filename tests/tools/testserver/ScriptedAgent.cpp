@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 ScriptedAgent::ScriptedAgent(std::uint16_t port)
@@ -105,6 +108,25 @@ bool ScriptedAgent::WaitForClose(int timeoutMs)
         {
             return true;
         }
+    }
+    return false;
+}
+
+bool ScriptedAgent::WaitUntilDelivered(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (mDescriptor >= 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        int unacknowledged = 0;
+        if (ioctl(mDescriptor, SIOCOUTQ, &unacknowledged) != 0)
+        {
+            return false;
+        }
+        if (unacknowledged == 0)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

@@ -26,6 +26,9 @@ public:
     std::string Receive(int timeoutMs = kTimeoutMs);
     /** True when the server closes the connection within the time. */
     bool WaitForClose(int timeoutMs = kTimeoutMs);
+    /** True once the server's end holds everything sent so far (TCP acknowledged it),
+     *  so that the server's next read takes it. */
+    bool WaitUntilDelivered(int timeoutMs = kTimeoutMs);
     /** Sends no more (the server reads the end of the stream), but still receives. */
     void FinishSending();
     void Close();

@@ -122,25 +122,72 @@ TEST_F(TestServerLimitsTest, ARobotSentBeyondTheWallsStaysInsideThemAndInTheGame
     ExpectInsideTheWalls(LoggedTorsoPlaces(1));
 }
 
-TEST_F(TestServerLimitsTest, ABallCommandWithAPartThatIsNotThreeFiniteNumbersMovesNothing)
+// Read strictly, unlike the perceptions: "abc" read as 0 and "4x" as 4 sent the ball
+// where nobody meant it to go, and an unknown play mode was ignored without a word.
+TEST_F(TestServerLimitsTest, AControlCommandNotAsWrittenIsRefusedWithALineAndChangesNothing)
 {
     Start({"--kickoff-delay", "-1"});
     Player& player = Join(server->GetAgentPort(), ScriptedAgent::Init(0, kTeam));
     ASSERT_TRUE(Play(player, 3));
     Control("(playMode PlayOn)");
     Control("(ball (pos 3 2 0.042))");
+    Control("(agent (unum 1)(team Left)(pos -3 1 0.4))");
     ASSERT_TRUE(Play(player, 3));
-    for (const char* command : {"(ball (pos 5 nan 0.1))", "(ball (pos 5 6))", "(ball (pos 5 6 0.1)(vel 1 inf 0))",
-                                "(ball (pos 5 6 0.1)(vel 1 2))", "(ball (pos 1e39 6 0.1))"})
+    const std::string refused = "a control command refused (expected ";
+    EXPECT_EQ(server->GetOutput().find(refused), std::string::npos) << "commands as written are carried out";
+    const struct
     {
-        Control(command);
-        ASSERT_TRUE(Play(player, 3)) << command;
+        const char* command;
+        /** The form the refusal names. */
+        const char* expected;
+    } cases[] = {
+        // a number is the whole word, finite and within a float's range; a part holds three
+        {"(ball (pos abc 3 0.1))", "(ball "},
+        {"(ball (pos 4x 3 0.1))", "(ball "},
+        {"(ball (pos 5 nan 0.1))", "(ball "},
+        {"(ball (pos 1e39 6 0.1))", "(ball "},
+        {"(ball (pos 5 6))", "(ball "},
+        {"(ball (pos 5 6 0.1 7))", "(ball "},
+        {"(ball (pos))", "(ball "},
+        {"(ball (pos 5 6 0.1)(vel 1 inf 0))", "(ball "},
+        {"(ball (pos 5 6 0.1)(vel 1 2))", "(ball "},
+        {"(ball (pos 5 6 0.1)(vel 1 2 0 4))", "(ball "},
+        {"(agent (unum 1)(team Left)(pos abc 5 0.4))", "(agent "},
+        {"(agent (unum 1)(team Left)(pos 4 5 0.4 9))", "(agent "},
+        {"(agent (unum 1x)(team Left)(pos 4 5 0.4))", "(agent "},
+        {"(agent (unum 1)(team Middle)(pos 4 5 0.4))", "(agent "},
+        {"(agent (unum 1)(team Left)(move 4 5 0.4 90))", "(agent "},
+        {"(playMode Foo)", "(playMode "},
+        {"(playMode playon)", "(playMode "},
+        {"(playMode)", "(playMode "},
+        {"(kickOff Middle)", "(kickOff "},
+    };
+    std::size_t seen = server->GetOutput().size();
+    for (const auto& row : cases)
+    {
+        Control(row.command);
+        ASSERT_TRUE(Play(player, 2)) << row.command;
+        const std::string said = server->GetOutput().substr(seen);
+        seen += said.size();
+        int lines = 0;
+        for (std::size_t at = said.find(refused); at != std::string::npos; at = said.find(refused, at + 1))
+        {
+            ++lines;
+        }
+        EXPECT_EQ(lines, 1) << row.command << "\n" << said;
+        EXPECT_NE(said.find(refused + row.expected), std::string::npos) << row.command << "\n" << said;
     }
+    EXPECT_EQ(PlayMode(player.received.back()), "PlayOn");
     EXPECT_EQ(server->Stop(), 0);
-    const auto places = LoggedBallPlaces();
-    ASSERT_FALSE(places.empty());
-    EXPECT_NEAR(places.back()[0], 3.0f, 0.01f);
-    EXPECT_NEAR(places.back()[1], 2.0f, 0.01f);
+    const auto ball = LoggedBallPlaces();
+    ASSERT_FALSE(ball.empty());
+    EXPECT_NEAR(ball.back()[0], 3.0f, 0.01f);
+    EXPECT_NEAR(ball.back()[1], 2.0f, 0.01f);
+    const auto robot = LoggedTorsoPlaces(1);
+    ASSERT_FALSE(robot.empty());
+    // where it was put, give or take what a robot standing still sways or falls
+    EXPECT_NEAR(robot.back()[0], -3.0f, 1.0f);
+    EXPECT_NEAR(robot.back()[1], 1.0f, 1.0f);
 }
 
 TEST_F(TestServerLimitsTest, SixtyBeamsRealisedInOneCycleLeaveATiltedRobotUprightAtItsPlace)

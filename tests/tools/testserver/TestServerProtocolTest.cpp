@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 namespace
@@ -99,21 +100,88 @@ TEST_F(TestServerProtocolTest, SidesFollowTeamNamesAndTheSecondPortPlaysForTheOt
 
     EXPECT_EQ(Entry(home), "left 1");
     EXPECT_EQ(Entry(away), "right 1");
+    // the server's names, in the log as in the summary
+    server->Stop();
+    auto robots = LastLoggedRobots();
+    EXPECT_EQ(robots["left 1"].team, "Alpha");
+    EXPECT_EQ(robots["right 1"].team, "Rivals");
+}
 
-    // the two start facing each other: each sees the other under its team name
-    const auto sees = [](const Player& player, const std::string& other) {
-        for (const std::string& message : player.received)
+/** Who sees whom under which name, with a team on each port. */
+struct TeamNamesCase
+{
+    std::string name;
+    std::string homeInit;
+    std::string awayInit;
+    /** --opponent: the server's name for the second port's team. */
+    std::string opponent;
+    /** The name under which the home player sees the away team. */
+    std::string homeSeesAway;
+    /** The names under which an away player sees its teammate and the home player. */
+    std::string awaySeesMate;
+    std::string awaySeesHome;
+};
+
+void PrintTo(const TeamNamesCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class TeamNamesSeenTest : public ServedGame, public ::testing::WithParamInterface<TeamNamesCase>
+{
+protected:
+    /** The team name under which the player saw robot unum in its last sight of it; "-" when never. */
+    static std::string SeenTeam(const Player& player, int unum)
+    {
+        const std::regex seen("\\(P \\(team (\\S+)\\) \\(id " + std::to_string(unum) + "\\)");
+        for (auto message = player.received.rbegin(); message != player.received.rend(); ++message)
         {
-            if (message.find("(P (team " + other + ") (id 1)") != std::string::npos)
+            std::smatch match;
+            if (std::regex_search(*message, match, seen))
             {
-                return true;
+                return match[1];
             }
         }
-        return false;
-    };
-    EXPECT_TRUE(sees(home, "Rivals"));
-    EXPECT_TRUE(sees(away, "Alpha"));
+        return "-";
+    }
+};
+
+// On the league's server two teams each see themselves under the name their own
+// init gave: the second port's renaming must not show an agent its teammates as
+// opponents, nor the other team as its own.
+TEST_P(TeamNamesSeenTest, EachTeamSeesItselfUnderItsOwnInitsNameAndTheOtherUnderAnother)
+{
+    const TeamNamesCase& row = GetParam();
+    Start({"--kickoff-delay", "-1", "--opponent", row.opponent});
+    // in their teams' frames, all in a row along the field's x axis: each away
+    // player faces the home one, the viewer sees its teammate before it
+    Player& home = Join(server->GetAgentPort(), ScriptedAgent::Init(5, row.homeInit));
+    home.script.push_back("(beam -2 0 0)");
+    ASSERT_TRUE(Play(home, 3));
+    Player& viewer = Join(server->GetOpponentPort(), ScriptedAgent::Init(1, row.awayInit));
+    viewer.script.push_back("(beam -10 0 0)");
+    Player& mate = Join(server->GetOpponentPort(), ScriptedAgent::Init(2, row.awayInit));
+    mate.script.push_back("(beam -6 1 0)");
+    ASSERT_TRUE(Play(mate, 9));
+    ASSERT_EQ(Entry(viewer), "right 1");
+    ASSERT_EQ(Entry(mate), "right 2");
+
+    EXPECT_EQ(SeenTeam(home, 1), row.homeSeesAway);
+    EXPECT_EQ(SeenTeam(home, 2), row.homeSeesAway);
+    EXPECT_EQ(SeenTeam(viewer, 2), row.awaySeesMate);
+    EXPECT_EQ(SeenTeam(viewer, 5), row.awaySeesHome);
+    EXPECT_EQ(SeenTeam(mate, 5), row.awaySeesHome);
 }
+
+const TeamNamesCase kTeamNames[] = {
+    {"SameInitNames", "Zarvon3D", "Zarvon3D", "Opponent", "Opponent", "Zarvon3D", "Opponent"},
+    {"DifferentInitNames", "Alpha", "Beta", "Rivals", "Rivals", "Beta", "Alpha"},
+    {"AnotherTeamOnTheFirstPort", "Other", "Zarvon3D", "Opponent", "Opponent", "Zarvon3D", "Other"},
+    {"SecondInitNamesTheServersName", "Alpha", "Rivals", "Rivals", "Rivals", "Rivals", "Alpha"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ports, TeamNamesSeenTest, ::testing::ValuesIn(kTeamNames),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(TestServerProtocolTest, BeamWorksInTheOwnTeamFrameBeforeKickOffOnly)
 {

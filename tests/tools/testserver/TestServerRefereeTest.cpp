@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +99,49 @@ protected:
         return count;
     }
 };
+
+// As the league's server, on every field (its GoalKickDist): the ball 1 m in
+// front of the goal line on the goal's centre line, not at the penalty area's edge.
+TEST_F(TestServerRefereeTest, AGoalKicksBallLiesOneMetreInFrontOfTheGoalLineOnItsCentre)
+{
+    Start({"--kickoff-delay", "-1"});
+    Join(server->GetAgentPort(), ScriptedAgent::Init(1, kTeam));
+    ASSERT_TRUE(Play(First(), 3));
+    const struct
+    {
+        const char* out;
+        std::string mode;
+        float x;
+    } ends[] = {{"(ball (pos -15.3 4 0.042))", "goal_kick_left", -14.0f},
+                {"(ball (pos 15.3 -4 0.042))", "goal_kick_right", 14.0f}};
+    for (const auto& end : ends)
+    {
+        Control("(playMode PlayOn)");
+        Control(end.out);
+        ASSERT_TRUE(Play(First(), 3));
+        EXPECT_EQ(Mode(), end.mode);
+    }
+    server->Stop();
+    // the ball of each goal kick's first cycle
+    const std::regex laid(
+        "\"playMode\":\"(goal_kick_\\w+)\",\"score\":\\[\\d+,\\d+\\],\"ball\":\\{\"pos\":\\[([^,]+),([^,]+),");
+    std::map<std::string, std::pair<float, float>> balls;
+    std::ifstream log(logFile);
+    for (std::string line; std::getline(log, line);)
+    {
+        std::smatch match;
+        if (std::regex_search(line, match, laid) && balls.count(match[1]) == 0)
+        {
+            balls[match[1]] = {std::stof(match[2]), std::stof(match[3])};
+        }
+    }
+    for (const auto& end : ends)
+    {
+        ASSERT_EQ(balls.count(end.mode), 1u) << end.mode;
+        EXPECT_NEAR(balls[end.mode].first, end.x, 0.01f) << end.mode;
+        EXPECT_NEAR(balls[end.mode].second, 0.0f, 0.01f) << end.mode;
+    }
+}
 
 const Place kLeft1{"Left", 1, -0.3f, 0.0f};
 const Place kLeft2{"Left", 2, -0.3f, 1.5f};

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# trace_replay at its edges and on a real server's perceptions: --help, no
-# argument, a missing file, and a replay whose every line has a value for each
-# column its header names.
-# usage: trace_replay_check.sh TRACE_REPLAY PERCEPTIONS
+# A replay of an agent's log (trace_replay, decision_replay) at its edges and on a
+# real server's perceptions: --help, no argument, a missing file, and a replay whose
+# every line has a value for each column its header names and --help explains.
+# usage: replay_check.sh REPLAY PERCEPTIONS
 set -uo pipefail
 replay="$1"
 perceptions="$2"
-. "$(dirname "$0")/tool_check_lib.sh"
+name="$(basename "$replay")"
+. "$(dirname "$0")/check.sh"
 
-expect_help "$replay" 'usage: trace_replay AGENT_LOG$'
+expect_help "$replay" "usage: $name [A-Z_]* *"
 expect_refused "no argument" "$replay"
 
 "$replay" "$work/missing.log" >"$work/out" 2>"$work/err"
 status=$?
 [ $status -eq 1 ] || fail "a missing file exits $status"
-[ "$(cat "$work/err")" = "trace_replay: cannot read $work/missing.log" ] || fail "a missing file: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "$name: cannot read $work/missing.log" ] || fail "a missing file: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "a missing file prints a header"
 
 # an agent's log holds each received message after "message "
@@ -29,4 +30,4 @@ for name in $(head -n 1 "$work/out"); do
 done
 [ "$(tail -n +2 "$work/out" | wc -l)" -eq "$(wc -l <"$perceptions")" ] || fail "not one line per message"
 tail -n +2 "$work/out" | awk -v n="$columns" 'NF != n { exit 1 }' || fail "a line without $columns values"
-echo "trace_replay: --help, no argument, a missing file and $(wc -l <"$perceptions") messages as expected"
+echo "$name: --help, no argument, a missing file and $(wc -l <"$perceptions") messages as expected"

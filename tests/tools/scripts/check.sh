@@ -1,5 +1,6 @@
-# Sourced by the checks of the figure tools: a scratch folder "$work" removed on exit,
-# fail, and the usage checks that every such tool passes.
+# Sourced by the script checks: "$work", a scratch folder removed on the way
+# out, and "fail", which says what went wrong and ends the check with status 1;
+# for the figure tools, the checks of their usage.
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -7,8 +8,8 @@ fail() {
   exit 1
 }
 
-# expect_help TOOL USAGE_PATTERN: --help exits 0 and prints its usage (kept in
-# "$work/help"), whose first line matches the pattern
+# expect_help TOOL USAGE_PATTERN: --help exits 0 and prints the tool's usage (kept in
+# "$work/help"), a line of which begins with the pattern
 expect_help() {
   "$1" --help >"$work/help" 2>"$work/err"
   local status=$?
