@@ -150,14 +150,9 @@ void WorldModel::CarryUnseenBall()
 {
     const bool byLandmarks = mPoseSource != PoseSource::Legs && mPoseSource != PoseSource::Gyro;
     const salt::Matrix& pose = mRobotPartMatrixMap[RPI_BODY];
-    const bool onFeet = pose(2, 2) >= std::cos(kUprightLean * kDegToRad) && pose.Pos().z() >= kStandingHeight;
-    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !onFeet)
-    {
-        return;
-    }
     const salt::Vector2f from = XYOf(mOwnMotionPose.Pos());
     const salt::Vector2f to = XYOf(pose.Pos());
-    if ((to - from).Length() > kMaxPoseNoise)
+    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !IsOnFeet(pose) || !IsLandmarkNoise(from, to))
     {
         return;
     }
@@ -171,6 +166,16 @@ void WorldModel::CarryUnseenBall()
     };
     std::for_each(mBallPosHistory.begin(), mBallPosHistory.end(), carry);
     std::for_each(mBallPath.begin(), mBallPath.end(), carry);
+}
+
+bool WorldModel::IsOnFeet(const salt::Matrix& torso)
+{
+    return torso(2, 2) >= std::cos(kUprightLean * kDegToRad) && torso.Pos().z() >= kStandingHeight;
+}
+
+bool WorldModel::IsLandmarkNoise(const salt::Vector2f& ownMotion, const salt::Vector2f& landmarks)
+{
+    return (landmarks - ownMotion).Length() <= kMaxPoseNoise;
 }
 
 void WorldModel::UpdatePlayers()
