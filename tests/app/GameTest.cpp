@@ -91,14 +91,24 @@ void GameTest::StartServer(std::vector<std::string> options)
 AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment,
                                    const std::string& program, const std::filesystem::path& folder)
 {
-    std::map<std::string, std::string> variables = environment;
-    variables["ZARVON_HOST"] = "127.0.0.1";
-    variables["ZARVON_PORT"] = std::to_string(port);
+    std::map<std::string, std::string> variables = AgentEnvironment(port, logFile, agents.size() + 1);
+    variables.insert(environment.begin(), environment.end());
     agents.push_back(std::make_unique<AgentProcess>(program, variables, std::vector<std::string>(), folder));
     EXPECT_TRUE(agents.back()->Started());
     // one at a time, so that the server numbers them in start order
     usleep(100000);
     return *agents.back();
+}
+
+std::map<std::string, std::string> GameTest::AgentEnvironment(std::uint16_t port, const std::string& gameLog,
+                                                             std::size_t number)
+{
+    std::map<std::string, std::string> variables = {{"ZARVON_HOST", "127.0.0.1"}, {"ZARVON_PORT", std::to_string(port)}};
+    if (std::getenv("ZARVON_GAME_TRACES") != nullptr)
+    {
+        variables["ZARVON_LOG"] = gameLog + ".agent" + std::to_string(number) + ".log";
+    }
+    return variables;
 }
 
 std::vector<std::string> GameTest::WaitingServerOptions(std::vector<std::string> options)

@@ -38,6 +38,11 @@ protected:
      *  numbers agents in start order. */
     AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
                              const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
+    /** The environment of the agent number (from 1) of the game logged to gameLog, on
+     *  port: the server's address and, when ZARVON_GAME_TRACES is set, a log of the
+     *  agent's own (ZARVON_LOG) beside the game's, to read a failed game's agents. */
+    static std::map<std::string, std::string> AgentEnvironment(std::uint16_t port, const std::string& gameLog,
+                                                               std::size_t number);
     /** Waits until count agents play, then kBeamSeconds for their beams. */
     void WaitUntilAllPlay(int count);
     /** How many agents play on the server so far. */

@@ -111,8 +111,7 @@ protected:
             {
                 const std::uint16_t port = left ? game.server->GetAgentPort() : game.server->GetOpponentPort();
                 game.agents.push_back(std::make_unique<AgentProcess>(
-                    std::get<0>(GetParam()).program,
-                    std::map<std::string, std::string>{{"ZARVON_HOST", "127.0.0.1"}, {"ZARVON_PORT", std::to_string(port)}}));
+                    std::get<0>(GetParam()).program, AgentEnvironment(port, game.logFile, game.agents.size() + 1)));
                 ASSERT_TRUE(game.agents.back()->Started());
                 // one at a time, so that the server numbers them in start order
                 usleep(100000);
