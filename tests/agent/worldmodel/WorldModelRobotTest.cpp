@@ -495,7 +495,7 @@ TEST_F(UnseenBallTest, LandmarksThatMisplaceTheRobotDoNotMoveTheBallAgainstIt)
     };
     const Sighting sightings[] = {{Misplaced(kStandingTorso, 0.0f, 0.07f, 0.0f), true},
                                   {Misplaced(kStandingTorso, 0.03f, -0.06f, 1.5f), true},
-                                  {Misplaced(kStandingTorso, -0.02f, 0.09f, -2.0f), true},
+                                  {Misplaced(kStandingTorso, -0.02f, 0.09f, -1.0f), true},
                                   {Misplaced(kStandingTorso, 0.01f, -0.1f, 0.5f), false}};
     for (const Sighting& sighting : sightings)
     {
@@ -514,9 +514,9 @@ TEST_F(UnseenBallTest, LandmarksThatMisplaceTheRobotDoNotMoveTheBallAgainstIt)
     EXPECT_EQ("", TakeErrors());
 }
 
-// A pose that moves further than the landmarks' noise, or one of a robot that falls,
-// lies or gets up, is the robot moved by other means (a beam, the referee, a fall):
-// the ball it does not see stays where it lay.
+// A pose that moves or turns further than the landmarks' noise, or one of a robot that
+// falls, lies or gets up, is the robot moved by other means (a beam, the referee, a
+// fall): the ball it does not see stays where it lay.
 TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
 {
     struct Case
@@ -527,6 +527,7 @@ TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
     };
     const Case cases[] = {
         {"moved 2 m on its feet", Misplaced(kStandingTorso, 2.0f, 0.0f, 0.0f), true},
+        {"beamed onto its place, turned 8 degrees", Misplaced(kStandingTorso, 0.02f, 0.0f, 8.0f), true},
         {"falling forward, 45 degrees, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.33f), -90.0f, 45.0f),
          false},
         {"lying face down, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.1f), -90.0f, 80.0f), false},
