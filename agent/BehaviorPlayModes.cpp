@@ -106,12 +106,17 @@ void Behavior::PlayGame()
 // piece touches the ball again before another robot has.
 void Behavior::KeepSetPieceRule()
 {
+    const bool playsBall = Tactic::PlaysBall(TacticDecision(mNextActionName, mActionParam));
     if (mSetPieceTaker.IsWaiting())
     {
         Store(mTactic->KeepOffBallDecision());
     }
-    else if (SetPieceTaker::IsOwnSetPiece(mWM->GetPlayMode(), mWM->GetTeamIndex()) &&
-             Tactic::PlaysBall(TacticDecision(mNextActionName, mActionParam)))
+    else if (mSetPieceTaker.IsBarred() && playsBall)
+    {
+        // past the wait the taker plays its role, but leaves the ball to the others
+        Store(mTactic->SupportDecision());
+    }
+    else if (SetPieceTaker::IsOwnSetPiece(mWM->GetPlayMode(), mWM->GetTeamIndex()) && playsBall)
     {
         // one kick takes it: a walk through the ball touches it again and again
         Store(mTactic->KickDecision());

@@ -13,11 +13,15 @@ constexpr float kFeetReach = 0.3f;
  *  beyond the league's vision noise at several metres and the drift of the agent's
  *  own place while it walks back, well within a dribble's first second. */
 constexpr float kPlayedOnDistance = 0.3f;
+/** A ball seen this far (m) from where it rested has been played on, though no player
+ *  was seen at it: the taker keeps off it, and no error of the agent's own place moves
+ *  a sighting that far in play (the landmarks' noise stays within 0.5 m). */
+constexpr float kCarriedAway = 1.0f;
 /** A kicked ball has come to rest this long (s) after the kick: it loses about 2 %
  *  of its speed per cycle, so a kick of 5 m leaves it rolling about 0.2 m further. */
 constexpr float kRollTime = 3.0f;
-/** The wait ends after this long (s) all the same: a ball that nobody plays is the
- *  team's to play. */
+/** The wait ends after this long (s) all the same: the taker then plays its role
+ *  again, all but the ball. */
 constexpr float kLongestWait = 10.0f;
 /** The league's referee drops the ball into play when a set piece is not taken
  *  for this long (s); the clock's rounding and the messages' latency are within
@@ -79,17 +83,19 @@ void SetPieceTaker::Follow(WorldModel& wm)
         // the first touch turned the set piece into play, and the agent at the ball
         // took it; one that nobody took is dropped into play after a while
         const bool dropped = wm.GetMatchTime() - mSetPieceStart > kDropBallTime - kDropBallTolerance;
-        mWaiting = mAtBall && !dropped;
+        mBarred = mAtBall && !dropped;
+        mWaitOver = false;
         mKickTime = wm.GetMatchTime();
         mPlayerAtBall = false;
         mRest.reset();
     }
     else if (mode != PM_PLAY_ON)
     {
-        mWaiting = false;
+        // play stopped: whoever takes the next set piece is its taker
+        mBarred = false;
     }
     mLastPlayMode = mode;
-    if (mWaiting)
+    if (mBarred)
     {
         WatchBall(wm);
     }
@@ -98,11 +104,7 @@ void SetPieceTaker::Follow(WorldModel& wm)
 void SetPieceTaker::WatchBall(WorldModel& wm)
 {
     const float waited = wm.GetMatchTime() - mKickTime;
-    if (waited > kLongestWait)
-    {
-        mWaiting = false;
-        return;
-    }
+    mWaitOver = mWaitOver || waited > kLongestWait;
     // only a sighting of the ball brings news, and with it the players seen
     if (!wm.GetVisionSense(VO_BALL).IsSeen())
     {
@@ -119,5 +121,6 @@ void SetPieceTaker::WatchBall(WorldModel& wm)
     {
         mRest = ball;
     }
-    mWaiting = !(mPlayerAtBall && (ball - *mRest).Length() > kPlayedOnDistance);
+    const float moved = (ball - *mRest).Length();
+    mBarred = !(moved > kCarriedAway || (mPlayerAtBall && moved > kPlayedOnDistance));
 }

@@ -22,6 +22,9 @@ constexpr double kForwardAngle = 90.0;
  *  beyond the motion its legs measured (at the goal line 99 % of such moves stay
  *  within a third of it). */
 constexpr float kMaxPoseNoise = 0.5f;
+/** Nor do they turn it further than this (degrees) beyond the turn the gyro measured:
+ *  their turns stay within about 1 degree, and a beam turns the robot by up to 10. */
+constexpr double kMaxTurnNoise = 3.0;
 /** A robot on its feet: its torso's up axis leans less than this (degrees; the walk
  *  bends it forward by up to about 16) and stands at least this high (m; 0.33-0.36
  *  walking, lower while getting up). Its motion beyond what the legs measured is then
@@ -144,24 +147,23 @@ void WorldModel::UpdateVisionObjects()
 // change of the pose beyond the motion its legs and gyro measured is their noise, and
 // the remembered ball and its predicted path go along with it: relative to the robot
 // the ball then moves as the robot moved. A larger change is the robot moved by other
-// means (a beam, the referee), and one that falls, lies or gets up moves further than
-// its legs tell: both leave the ball where it lay.
+// means (a beam, the referee; a beam onto the robot's own place turns it, and would
+// swing a ball 15 m away by metres), and one that falls, lies or gets up moves further
+// than its legs tell: both leave the ball where it lay.
 void WorldModel::CarryUnseenBall()
 {
     const bool byLandmarks = mPoseSource != PoseSource::Legs && mPoseSource != PoseSource::Gyro;
     const salt::Matrix& pose = mRobotPartMatrixMap[RPI_BODY];
-    const bool onFeet = pose(2, 2) >= std::cos(kUprightLean * kDegToRad) && pose.Pos().z() >= kStandingHeight;
-    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !onFeet)
-    {
-        return;
-    }
     const salt::Vector2f from = XYOf(mOwnMotionPose.Pos());
     const salt::Vector2f to = XYOf(pose.Pos());
-    if ((to - from).Length() > kMaxPoseNoise)
+    const double turnDeg =
+        NormalizeAngle((GetYawFromMatrix(pose) - GetYawFromMatrix(mOwnMotionPose)) / kDegToRad);
+    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !IsOnFeet(pose) || !IsLandmarkNoise(from, to) ||
+        std::fabs(turnDeg) > kMaxTurnNoise)
     {
         return;
     }
-    const float turn = GetYawFromMatrix(pose) - GetYawFromMatrix(mOwnMotionPose);
+    const float turn = static_cast<float>(turnDeg * kDegToRad);
     const float c = std::cos(turn);
     const float s = std::sin(turn);
     const auto carry = [&](salt::Vector3f& p) {
@@ -171,6 +173,16 @@ void WorldModel::CarryUnseenBall()
     };
     std::for_each(mBallPosHistory.begin(), mBallPosHistory.end(), carry);
     std::for_each(mBallPath.begin(), mBallPath.end(), carry);
+}
+
+bool WorldModel::IsOnFeet(const salt::Matrix& torso)
+{
+    return torso(2, 2) >= std::cos(kUprightLean * kDegToRad) && torso.Pos().z() >= kStandingHeight;
+}
+
+bool WorldModel::IsLandmarkNoise(const salt::Vector2f& ownMotion, const salt::Vector2f& landmarks)
+{
+    return (landmarks - ownMotion).Length() <= kMaxPoseNoise;
 }
 
 void WorldModel::UpdatePlayers()

@@ -164,6 +164,12 @@ private:
     /** Moves the ball that this cycle does not see, its history and path, with the
      *  robot's believed pose where the landmarks moved it beyond the robot's own motion. */
     void CarryUnseenBall();
+    /** Whether the torso pose is that of a robot on its feet, upright and at a standing
+     *  height, whose legs measure how it moves. */
+    static bool IsOnFeet(const salt::Matrix& torso);
+    /** Whether the landmarks' place for the robot lies within their noise of the place
+     *  its own motion gives (the plane, m): farther, it was moved by other means. */
+    static bool IsLandmarkNoise(const salt::Vector2f& ownMotion, const salt::Vector2f& landmarks);
     void UpdatePlayers();
     void RotateGyroIntoField();
     void CheckTimeStep();
@@ -204,6 +210,9 @@ private:
     bool EstimateFromPair(int a, int b, const salt::Matrix& turned, salt::Matrix& estimate);
     /** The position from landmark a alone, the rotation from turned. */
     bool EstimateFromOne(int a, const salt::Matrix& turned, salt::Matrix& estimate);
+    /** Moves pose, placed by landmarks other than complete triples, only part of the
+     *  way from where the robot's own motion puts it, where that is their noise. */
+    void SteadyByOwnMotion(salt::Matrix& pose) const;
     /** pose turned by this cycle's gyro rates; pose itself without new rates. */
     salt::Matrix TurnedByGyro(const salt::Matrix& pose) const;
     /** Finite and not far outside the field. */

@@ -54,6 +54,13 @@ constexpr float kGyroTiltWeight = 5.0f;
  *  further than the slack below the ground or above that height has its tilt wrong. */
 constexpr float kStandingCameraHeight = 0.55f;
 constexpr float kCameraHeightSlack = 1.0f;
+/** The share of the way from the robot's own motion to the landmarks' place that one
+ *  vision moves its believed position: the scatter of a robot standing still shrinks
+ *  to about two fifths, and a difference halves within three visions (0.18 s). */
+constexpr float kLandmarkWeight = 0.25f;
+/** The landmarks' noise in the robot's position (m): 95 % of their places lie this
+ *  near the truth, at the goal line too, where they all lie far ahead. */
+constexpr float kLandmarkNoise = 0.15f;
 
 float LargestRotationDifference(const salt::Matrix& a, const salt::Matrix& b)
 {
@@ -115,7 +122,38 @@ bool WorldModel::Localize(salt::Matrix& pose)
         return true;
     }
     pose = estimate * camera.RigidInverse();
+    if (mPoseSource != PoseSource::Triples && stepped)
+    {
+        SteadyByOwnMotion(pose);
+    }
     return true;
+}
+
+// The landmarks place the robot anew at each vision, a few centimetres off each time
+// (more where they all lie far ahead, as from the centre spot), while its legs and
+// gyro tell to millimetres how it moved since the last cycle. Replaced at each
+// vision, the believed position of a robot standing still scattered by as much:
+// more than the window in which a ball at its feet can be kicked, and to both sides
+// of a ball between its feet. For a robot on its feet, the position moves only a
+// share of the way from where its own motion puts it to where the landmarks do, as
+// far as that way lies within the landmarks' noise: the noise averages out over a
+// few visions, and a drift of the legs is taken back within a fraction of a second.
+// The way beyond the noise is the robot moved by other means (the referee, a push)
+// and is taken at once; a robot moved much further (a beam), or one that falls, lies
+// or gets up, which moves further than its legs tell, is placed by the landmarks alone.
+void WorldModel::SteadyByOwnMotion(salt::Matrix& pose) const
+{
+    const salt::Vector2f own = XYOf(mOwnMotionPose.Pos());
+    const salt::Vector2f seen = XYOf(pose.Pos());
+    const salt::Vector2f way = seen - own;
+    const float length = way.Length();
+    if (!IsOnFeet(mOwnMotionPose) || !IsLandmarkNoise(own, seen) || !(length > 0.0f))
+    {
+        return;
+    }
+    const float behind = std::fmin(length, kLandmarkNoise) * (1.0f - kLandmarkWeight);
+    const salt::Vector2f steady = seen - way * (behind / length);
+    pose.SetPos(salt::Vector3f(steady.x(), steady.y(), pose.Pos().z()));
 }
 
 bool WorldModel::EstimateFromTriples(salt::Matrix& estimate)

@@ -109,32 +109,50 @@ protected:
         mPerception.position.x() = -2.0f;
     }
 
-    /** Plays on until the game time until; false once the taker no longer waits, but
-     *  plays its role. */
+    /** Plays on until the game time until; false once the taker no longer stands off
+     *  the ball where it stepped back to. */
     template <typename Script>
     bool WaitsUntil(float until, const Script& script)
     {
-        static const float kScatter[][2] = {
-            {0.03f, -0.02f}, {-0.025f, 0.03f}, {0.01f, 0.035f}, {-0.035f, -0.01f}, {0.02f, -0.03f}};
         while (mPerception.gameTime < until)
         {
-            mPerception.gameTime += 0.02f;
-            const AfterTheKick seen = script(mPerception.gameTime);
-            const float* ballOff = kScatter[mCycle % 5];
-            const float* mateOff = kScatter[(mCycle + 2) % 5];
-            ++mCycle;
-            mPerception.ball = seen.ball + salt::Vector3f(ballOff[0], ballOff[1], 0.0f);
-            mPerception.teammates[3] = seen.teammate + salt::Vector3f(mateOff[0], mateOff[1], 0.0f);
-            Think(mPerception);
+            ThinkNext(script);
             if (!NextWalkIs(*mBehavior, -2.0f, 0.5f, 0.0f))
             {
-                EXPECT_EQ(NextAction(),
-                          Describe(mTactic->FieldPlayerDecision().first, mTactic->FieldPlayerDecision().second));
                 return false;
             }
         }
         return true;
     }
+
+    /** Plays on until the game time until, whatever the taker does. */
+    template <typename Script>
+    void PlayUntil(float until, const Script& script)
+    {
+        while (mPerception.gameTime < until)
+        {
+            ThinkNext(script);
+        }
+    }
+
+    /** One cycle, 0.02 s on, with the scattered sightings of what the script shows then. */
+    template <typename Script>
+    void ThinkNext(const Script& script)
+    {
+        static const float kScatter[][2] = {
+            {0.03f, -0.02f}, {-0.025f, 0.03f}, {0.01f, 0.035f}, {-0.035f, -0.01f}, {0.02f, -0.03f}};
+        mPerception.gameTime += 0.02f;
+        const AfterTheKick seen = script(mPerception.gameTime);
+        const float* ballOff = kScatter[mCycle % 5];
+        const float* mateOff = kScatter[(mCycle + 2) % 5];
+        ++mCycle;
+        mPerception.ball = seen.ball + salt::Vector3f(ballOff[0], ballOff[1], 0.0f);
+        mPerception.teammates[3] = seen.teammate + salt::Vector3f(mateOff[0], mateOff[1], 0.0f);
+        Think(mPerception);
+    }
+
+    /** The decision of the taker's role in the cycle just thought. */
+    TacticDecision Role() { return mTactic->FieldPlayerDecision(); }
 
     Perception mPerception;
     int mCycle = 0;
@@ -160,6 +178,7 @@ TEST_F(TakerWaitTest, EndsSoonAfterAnotherPlayerHasPlayedTheBall)
     };
     EXPECT_TRUE(WaitsUntil(6.0f, script)) << "ended before the ball was played";
     EXPECT_FALSE(WaitsUntil(7.0f, script)) << "still waiting a second after the ball was played";
+    EXPECT_EQ(NextAction(), Describe(Role().first, Role().second));
 }
 
 // The kicked ball rolls on right past number 3, who never touches it, and comes to
@@ -175,6 +194,7 @@ TEST_F(TakerWaitTest, ABallRollingPastAPlayerDoesNotEndItButTheTimeLimitDoes)
     };
     EXPECT_TRUE(WaitsUntil(9.5f, script)) << "ended though nobody played the ball";
     EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still waiting after 10 s";
+    EXPECT_EQ(NextAction(), Describe(Role().first, Role().second)) << "number 3 is nearer: the taker supports it";
 }
 
 // The ball lies where the kick left it and nobody comes near it; 5 s after the kick
@@ -191,6 +211,55 @@ TEST_F(TakerWaitTest, ABallSeenElsewhereWithNobodyAtItDoesNotEndIt)
     };
     EXPECT_TRUE(WaitsUntil(9.5f, script)) << "ended though nobody was at the ball";
     EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still waiting after 10 s";
+}
+
+// Nobody comes to the ball where the kick left it, and the taker is nearest to it.
+// After the wait it no longer stands still, but the ball is not its to play, however
+// late: it supports until number 3 has come and pushed the ball 0.5 m on, and plays
+// it once number 3 has gone back to its place.
+TEST_F(TakerWaitTest, PastTheWaitTheTakerLeavesTheBallToTheOthersUntilItHasBeenPlayed)
+{
+    TakeKickOff();
+    const salt::Vector3f place(-1.5f, 3.5f, 0.4f);
+    const salt::Vector3f behindBall(-0.2f, 0.0f, 0.36f);
+    const auto script = [&](float time) {
+        if (time < 12.0f)
+        {
+            return AfterTheKick{kRest, place};
+        }
+        const float dribbled = std::clamp(time - 13.0f, 0.0f, 1.25f) * 0.4f;
+        const salt::Vector3f ball = kRest + salt::Vector3f(dribbled, 0.0f, 0.0f);
+        return AfterTheKick{ball, time < 14.5f ? ball + behindBall : place};
+    };
+    EXPECT_TRUE(WaitsUntil(9.5f, script)) << "ended though nobody came to the ball";
+    EXPECT_FALSE(WaitsUntil(10.5f, script)) << "still standing still after 10 s";
+    for (float until = 10.6f; until < 12.0f; until += 0.1f)
+    {
+        PlayUntil(until, script);
+        ASSERT_TRUE(Tactic::PlaysBall(Role())) << "the taker is nearest to the ball";
+        ASSERT_EQ(NextAction(), Describe(mTactic->SupportDecision().first, mTactic->SupportDecision().second))
+            << "at " << mPerception.gameTime;
+    }
+    PlayUntil(15.5f, script);
+    EXPECT_TRUE(Tactic::PlaysBall(Role())) << "number 3 has gone back";
+    EXPECT_EQ(NextAction(), Describe(Role().first, Role().second)) << "number 3 played the ball";
+}
+
+// Nobody is ever seen at the ball where the kick left it, the taker nearest to it;
+// 11 s after the kick the ball is seen 1.5 m further on, nobody near it: somebody
+// played it while the taker did not look. The taker plays its role again.
+TEST_F(TakerWaitTest, ABallGoneFarFromItsRestHasBeenPlayed)
+{
+    TakeKickOff();
+    const auto script = [](float time) {
+        const salt::Vector3f on = time < 11.0f ? salt::Vector3f() : salt::Vector3f(1.5f, 0.0f, 0.0f);
+        return AfterTheKick{kRest + on, salt::Vector3f(-1.5f, 3.5f, 0.4f)};
+    };
+    PlayUntil(10.9f, script);
+    ASSERT_TRUE(Tactic::PlaysBall(Role())) << "the taker is nearest to the ball";
+    EXPECT_EQ(NextAction(), Describe(mTactic->SupportDecision().first, mTactic->SupportDecision().second));
+    PlayUntil(11.1f, script);
+    EXPECT_EQ(NextAction(), Describe(Role().first, Role().second));
 }
 
 struct NoTakerCase

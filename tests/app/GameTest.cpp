@@ -17,6 +17,9 @@ const std::string kCloseReport = "(Network) the simulation server at 127.0.0.1:"
 const std::string kCloseReportEnd = " closed the connection";
 const std::string kNoActionReport = "(Behavior) ERROR:  not found";
 const std::string kCycleStart = "{\"time\":";
+const std::string kTouch = "\"touch\":true";
+/** Robots that join stand near the centre spot until their beams: touches then are no play. */
+const std::string kBeforeKickOff = "\"playMode\":\"BeforeKickOff\"";
 
 /** The simulated time of the last whole cycle line of a ground-truth log; 0 before the first. */
 float LastLoggedTime(const std::string& file)
@@ -32,6 +35,35 @@ float LastLoggedTime(const std::string& file)
         }
     }
     return time;
+}
+
+/** The simulated time of the first whole cycle line of a ground-truth log, after the
+ *  kick-off, in which a robot touches the ball. */
+std::optional<float> FirstLoggedTouch(const std::string& file)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line) && !in.eof();)
+    {
+        if (line.compare(0, kCycleStart.size(), kCycleStart) == 0 && line.find(kTouch) != std::string::npos &&
+            line.find(kBeforeKickOff) == std::string::npos)
+        {
+            return std::strtof(line.c_str() + kCycleStart.size(), nullptr);
+        }
+    }
+    return std::nullopt;
+}
+
+/** Waits until done() holds, the server has ended or only a hang would take longer; whether done() holds. */
+template <class Done>
+bool WaitWhileRunning(ServerProcess& server, int hangMs, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangMs);
+    // the server's wait also reads its output, and returns at once when it has ended
+    while (!done() && server.IsRunning() && std::chrono::steady_clock::now() < deadline)
+    {
+        server.Wait(50);
+    }
+    return done();
 }
 } // namespace
 
@@ -59,14 +91,24 @@ void GameTest::StartServer(std::vector<std::string> options)
 AgentProcess& GameTest::StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment,
                                    const std::string& program, const std::filesystem::path& folder)
 {
-    std::map<std::string, std::string> variables = environment;
-    variables["ZARVON_HOST"] = "127.0.0.1";
-    variables["ZARVON_PORT"] = std::to_string(port);
+    std::map<std::string, std::string> variables = AgentEnvironment(port, logFile, agents.size() + 1);
+    variables.insert(environment.begin(), environment.end());
     agents.push_back(std::make_unique<AgentProcess>(program, variables, std::vector<std::string>(), folder));
     EXPECT_TRUE(agents.back()->Started());
     // one at a time, so that the server numbers them in start order
     usleep(100000);
     return *agents.back();
+}
+
+std::map<std::string, std::string> GameTest::AgentEnvironment(std::uint16_t port, const std::string& gameLog,
+                                                             std::size_t number)
+{
+    std::map<std::string, std::string> variables = {{"ZARVON_HOST", "127.0.0.1"}, {"ZARVON_PORT", std::to_string(port)}};
+    if (std::getenv("ZARVON_GAME_TRACES") != nullptr)
+    {
+        variables["ZARVON_LOG"] = gameLog + ".agent" + std::to_string(number) + ".log";
+    }
+    return variables;
 }
 
 std::vector<std::string> GameTest::WaitingServerOptions(std::vector<std::string> options)
@@ -109,16 +151,26 @@ void GameTest::WaitSimulated(float seconds)
 
 void GameTest::WaitSimulated(ServerProcess& server, const std::string& log, float seconds)
 {
-    const float until = LastLoggedTime(log) + seconds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
-    // the server's wait also reads its output, and returns at once when it has ended
-    while (LastLoggedTime(log) < until && server.IsRunning() && std::chrono::steady_clock::now() < deadline)
-    {
-        server.Wait(50);
-    }
-    EXPECT_TRUE(!server.IsRunning() || LastLoggedTime(log) >= until)
-        << "the game stands at " << LastLoggedTime(log) << " s, not " << until << " s:\n"
+    WaitUntilSimulated(server, log, LastLoggedTime(log) + seconds);
+}
+
+void GameTest::WaitUntilSimulated(ServerProcess& server, const std::string& log, float time)
+{
+    const bool reached = WaitWhileRunning(server, kHangMs, [&log, time] { return LastLoggedTime(log) >= time; });
+    EXPECT_TRUE(reached || !server.IsRunning())
+        << "the game stands at " << LastLoggedTime(log) << " s, not " << time << " s:\n"
         << server.GetOutput();
+}
+
+std::optional<float> GameTest::WaitForTouch(ServerProcess& server, const std::string& log)
+{
+    std::optional<float> touch;
+    const bool found = WaitWhileRunning(server, kHangMs, [&log, &touch] {
+        touch = FirstLoggedTouch(log);
+        return touch.has_value();
+    });
+    EXPECT_TRUE(found || !server.IsRunning()) << "nobody touched the ball:\n" << server.GetOutput();
+    return touch;
 }
 
 void GameTest::KickOffWhenAllPlay(int count)

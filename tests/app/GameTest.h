@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ protected:
      *  numbers agents in start order. */
     AgentProcess& StartAgent(std::uint16_t port, const std::map<std::string, std::string>& environment = {},
                              const std::string& program = ZARVON_AGENT, const std::filesystem::path& folder = {});
+    /** The environment of the agent number (from 1) of the game logged to gameLog, on
+     *  port: the server's address and, when ZARVON_GAME_TRACES is set, a log of the
+     *  agent's own (ZARVON_LOG) beside the game's, to read a failed game's agents. */
+    static std::map<std::string, std::string> AgentEnvironment(std::uint16_t port, const std::string& gameLog,
+                                                               std::size_t number);
     /** Waits until count agents play, then kBeamSeconds for their beams. */
     void WaitUntilAllPlay(int count);
     /** How many agents play on the server so far. */
@@ -49,6 +55,11 @@ protected:
     void WaitSimulated(float seconds);
     /** The same for a server of the test's own and its ground-truth log. */
     static void WaitSimulated(ServerProcess& server, const std::string& log, float seconds);
+    /** Waits until the game of server stands at simulated time (s), as its log tells. */
+    static void WaitUntilSimulated(ServerProcess& server, const std::string& log, float time);
+    /** Waits until the ground-truth log shows a robot touching the ball after the kick-off,
+     *  and returns the simulated time of that cycle; nothing when the server ended first. */
+    static std::optional<float> WaitForTouch(ServerProcess& server, const std::string& log);
     /** Waits until server has count agents playing. */
     static void WaitUntilPlaying(ServerProcess& server, int count);
     /** Arguments that start a test server whose cycles wait for every answer. */

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -28,10 +29,10 @@ constexpr int kTheirKickOffSeconds = 14;
 constexpr float kPhaseSeconds = 1.5f;
 /** The other team keeps this far (m) from the centre at a kick-off. */
 constexpr float kCentreCircle = 2.0f;
-/** How often the referee may move one robot at one kick-off: once, and up to twice
- *  more while the walk it was on as it was moved carries it back in before it holds
- *  (its stopping steps, about 0.1 m each, at 0.25 s). */
-constexpr int kMostMoves = 3;
+/** A robot that walks as the referee moves it stops within this time (s): it ends its
+ *  step and its stopping steps, which carry it up to about 0.1 m on, as far as the
+ *  referee's 2.5 m lies beyond its reach. */
+constexpr float kWalkStopSeconds = 0.6f;
 
 struct Build
 {
@@ -49,28 +50,28 @@ const Build kBuilds[] = {{"Standard", ZARVON_AGENT}, {"ThreePlayer", ZARVON_THRE
 /** Own kick-offs of each build: this many games at once, in this many tests. */
 constexpr int kKickOffGames = 5;
 constexpr int kKickOffTests = 4;
-/** Game seconds of each: the taker walks up and lines up the kick in 6-12 s, seldom
- *  longer (the referee drops a kick-off nobody takes after 15 s), and the play after it. */
-constexpr int kKickOffSeconds = 15;
-/** A second touch this soon (s) after the first comes from the kick's own motion, which
- *  runs about 2.4 s: now and then its foot brushes the ball before the swing strikes it.
- *  Such touches may lose some of a test's kick-offs, never all; any later one is the
- *  taker's, which must keep off the ball until another robot has played it. */
-constexpr float kKickItself = 2.5f;
+/** After its kick the taker keeps off the ball until another robot has played it, or
+ *  for 10 s of match time; then it may walk to the ball, about 4 m away, in some 6 s.
+ *  Each game runs this long (s) after the kick. */
+constexpr float kWatchAfterKick = 16.0f;
+/** The referee drops a kick-off nobody takes into play after this long (s). */
+constexpr float kDropBallSeconds = 15.0f;
+/** Game seconds after which a game ends by itself: past the watch of the latest kick. */
+constexpr int kKickOffSeconds = static_cast<int>(kDropBallSeconds + kWatchAfterKick) + 1;
+/** The league's referee takes the taker's contacts up to this many cycles (0.1 s)
+ *  after its first touch for the same kick. */
+constexpr int kSameKickCycles = 5;
 
-/** The index of the first cycle after taken in which the robot that touched the ball
- *  in it touches it again before any other robot has; -1 when none. A contact over
- *  several cycles is one touch. */
+/** The index of the first cycle in which the robot that touched the ball in cycle
+ *  taken touches it again, after its kick and before any other robot has; -1 when none. */
 int FindSecondTouch(const GameLog& log, int taken)
 {
     const auto& cycles = log.GetCycles();
     const auto isToucher = [](const LoggedPlayer& player) { return player.touch; };
     const auto& first = cycles[taken].players;
     const LoggedPlayer taker = *std::find_if(first.begin(), first.end(), isToucher);
-    bool inContact = true;
     for (int i = taken + 1; i < static_cast<int>(cycles.size()); ++i)
     {
-        bool takerTouches = false;
         for (const LoggedPlayer& player : cycles[i].players)
         {
             if (!player.touch)
@@ -81,13 +82,11 @@ int FindSecondTouch(const GameLog& log, int taken)
             {
                 return -1;
             }
-            takerTouches = true;
+            if (i - taken > kSameKickCycles)
+            {
+                return i;
+            }
         }
-        if (takerTouches && !inContact)
-        {
-            return i;
-        }
-        inContact = takerTouches;
     }
     return -1;
 }
@@ -112,8 +111,7 @@ protected:
             {
                 const std::uint16_t port = left ? game.server->GetAgentPort() : game.server->GetOpponentPort();
                 game.agents.push_back(std::make_unique<AgentProcess>(
-                    std::get<0>(GetParam()).program,
-                    std::map<std::string, std::string>{{"ZARVON_HOST", "127.0.0.1"}, {"ZARVON_PORT", std::to_string(port)}}));
+                    std::get<0>(GetParam()).program, AgentEnvironment(port, game.logFile, game.agents.size() + 1)));
                 ASSERT_TRUE(game.agents.back()->Started());
                 // one at a time, so that the server numbers them in start order
                 usleep(100000);
@@ -131,9 +129,9 @@ protected:
 };
 
 // Two teams of one build, the left one kicking off. Its taker's foot meets the ball
-// first with the kick's swing, and the taker then keeps off the ball until another
-// robot has played it: it touches the ball once, neither again within the kick nor
-// after it, before another robot has.
+// with the kick's swing, and the taker then keeps off the ball until another robot
+// has played it: it touches the ball once, neither again within the kick's motion
+// nor after it, before another robot has; nor once its wait has ended.
 TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
 {
     std::vector<KickOffGame> games(kKickOffGames);
@@ -165,9 +163,18 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
         ScriptedAgent control(game.server->GetControlPort());
         ASSERT_TRUE(control.Send("(kickOff Left)"));
     }
+    for (KickOffGame& game : games)
+    {
+        // each game runs until the taker has had time to play the ball after its wait; one
+        // that reached its duration meanwhile has ended by itself, and the command is lost
+        if (const std::optional<float> kick = WaitForTouch(*game.server, game.logFile))
+        {
+            WaitUntilSimulated(*game.server, game.logFile, *kick + kWatchAfterKick);
+            ScriptedAgent(game.server->GetControlPort()).Send("(killsim)");
+        }
+    }
 
     int kickOffs = 0;
-    int lostToTheKick = 0;
     for (KickOffGame& game : games)
     {
         SCOPED_TRACE(game.logFile);
@@ -188,25 +195,13 @@ TEST_P(OwnKickOffTest, GivesTheOtherTeamNoFreeKick)
             continue;
         }
         ++kickOffs;
-        const int second = FindSecondTouch(log, taken);
-        if (second < 0)
-        {
-            continue;
-        }
         const float first = log.GetCycles()[taken].time;
-        const float again = log.GetCycles()[second].time;
-        if (again - first < kKickItself)
-        {
-            ++lostToTheKick;
-        }
-        else
-        {
-            ADD_FAILURE() << "the taker touched the ball at " << first << " and again at " << again
-                          << ", nobody else between";
-        }
+        EXPECT_GE(log.GetCycles().back().time, first + kWatchAfterKick) << "the game ended before the taker's wait did";
+        const int second = FindSecondTouch(log, taken);
+        EXPECT_LT(second, 0) << "the taker touched the ball at " << first << " and again at "
+                             << log.GetCycles()[std::max(second, 0)].time << ", nobody else between";
     }
     EXPECT_GT(kickOffs, 0) << "no kick-off was taken";
-    EXPECT_LT(lostToTheKick, kickOffs) << "every kick-off was lost to a second touch within the kick";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OwnKickOffTest,
@@ -220,8 +215,11 @@ class TheirKickOffTest : public GameTest, public ::testing::WithParamInterface<B
 };
 
 // The right team kicks off, first from the line-up and again after the left
-// team's goal. The left formation's places near the centre lie within the
-// referee's reach: each robot is moved at most twice in either, and stays out.
+// team's goal. The referee moves robots in the way as each phase begins: number
+// 2's kick-off place, 2.1 m from the centre, puts its 0.4 m rim inside the circle,
+// and the goal's pause finds the robots where play left them. After that the left
+// robots stand, or beam to their goal formation's places out of reach: none is
+// moved again once the walk it was on as the phase began has stopped.
 TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
 {
     StartServer({"--duration", std::to_string(kTheirKickOffSeconds), "--kickoff-delay", "-1"});
@@ -264,12 +262,16 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
             continue;
         }
         ++phases;
-        std::map<int, int> moves;
         for (int i = first; i < static_cast<int>(cycles.size()) && isTheirKickOff(cycles[i]); ++i)
         {
+            // the referee clears the way as the phase begins; a robot that keeps out of
+            // the way stays where it was put once its walk has stopped
+            const float intoPhase = cycles[i].time - cycles[first].time;
             for (const LoggedMove& move : cycles[i].moves)
             {
-                moves[move.unum] += move.side == "left" ? 1 : 0;
+                EXPECT_TRUE(move.side != "left" || intoPhase <= kWalkStopSeconds)
+                    << "left " << move.unum << " moved by the referee at " << cycles[i].time << ", " << intoPhase
+                    << " s into the phase, in " << logFile;
             }
             for (const LoggedPlayer& player : cycles[i].players)
             {
@@ -280,11 +282,6 @@ TEST_P(TheirKickOffTest, RobotsStayOutOfTheCircleAndTheOtherHalf)
                         << "left " << player.unum << " at " << cycles[i].time;
                 }
             }
-        }
-        for (const auto& [unum, count] : moves)
-        {
-            EXPECT_LE(count, kMostMoves) << "left " << unum << " moved by the referee from " << cycles[first].time << " in "
-                                << logFile;
         }
     }
     EXPECT_EQ(phases, 2) << "the kick-off and the goal in " << logFile;

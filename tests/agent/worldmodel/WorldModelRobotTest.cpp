@@ -10,6 +10,7 @@
 #include "oxygen/Body.h"
 #include "oxygen/Transform.h"
 #include "soccer/VisionPerceptor.h"
+#include "utils/MathUtils.h"
 #include "utils/Names.h"
 #include "zeitgeist/ScriptServer.h"
 
@@ -113,14 +114,19 @@ protected:
         return pose;
     }
 
-    /** The "See" of every landmark, exactly, from the camera of a torso at pose with the head straight. */
-    static std::string SeeLandmarksFrom(const salt::Matrix& torso)
+    /** The "See" of every landmark, exactly, from the camera of a torso at pose with the
+     *  head straight; with farEndOnly those of the end at positive x alone, as a robot
+     *  at the centre spot sees them, facing the opponents' goal. */
+    static std::string SeeLandmarksFrom(const salt::Matrix& torso, bool farEndOnly = false)
     {
         const SyntheticView view{torso * CameraInTorso(0.0f, 0.0f), 6};
         std::string see = "(See";
         for (const ServerLandmark& landmark : ServerLandmarks())
         {
-            see += " " + view.Entry(landmark.name, landmark.position);
+            if (!farEndOnly || landmark.position.x() > 0.0f)
+            {
+                see += " " + view.Entry(landmark.name, landmark.position);
+            }
         }
         return see + ")";
     }
@@ -409,9 +415,10 @@ const salt::Matrix kStandingTorso = PoseOf(salt::Vector3f(-14.7f, 0.05f, 0.385f)
  *  below the camera's view. */
 const salt::Vector3f kBallAtFoot(-14.55f, -0.01f, 0.042f);
 
-/** The robot standing at kStandingTorso with the ball at kBallAtFoot: it sees the
- *  ball once, then only landmarks. */
-class UnseenBallTest : public WorldModelRobotTest
+/** A robot whose feet stand on their soles or not, cycle by cycle; the visions show
+ *  the landmarks as if from a pose that the test gives, and the ball, when seen, at
+ *  kBallAtFoot from kStandingTorso, where the robot stands. */
+class StandingRobotTest : public WorldModelRobotTest
 {
 protected:
     void SetUp() override
@@ -433,7 +440,7 @@ protected:
         }
         if (seenFrom != nullptr)
         {
-            std::string see = SeeLandmarksFrom(*seenFrom);
+            std::string see = SeeLandmarksFrom(*seenFrom, mFarEndOnly);
             if (ballSeen)
             {
                 // the ball as the camera sees it from where the robot really stands
@@ -445,14 +452,22 @@ protected:
         wm->Update(message);
     }
 
+    double mTime = 0.0;
+    /** The visions show only the landmarks of the far end, which a landmark fit places. */
+    bool mFarEndOnly = false;
+};
+
+/** The robot standing at kStandingTorso with the ball at kBallAtFoot: it sees the
+ *  ball once, then only landmarks. */
+class UnseenBallTest : public StandingRobotTest
+{
+protected:
     /** The ball in the frame of the torso that the world model believes in. */
     salt::Vector3f BallFromTorso()
     {
         const salt::Matrix torso = wm->GetRobotPartMatrix(RPI_BODY);
         return torso.InverseRotate(wm->GetBallPos(0) - torso.Pos());
     }
-
-    double mTime = 0.0;
 };
 
 /** Where the landmarks put the robot that stands at torso: moved in the plane and
@@ -480,7 +495,7 @@ TEST_F(UnseenBallTest, LandmarksThatMisplaceTheRobotDoNotMoveTheBallAgainstIt)
     };
     const Sighting sightings[] = {{Misplaced(kStandingTorso, 0.0f, 0.07f, 0.0f), true},
                                   {Misplaced(kStandingTorso, 0.03f, -0.06f, 1.5f), true},
-                                  {Misplaced(kStandingTorso, -0.02f, 0.09f, -2.0f), true},
+                                  {Misplaced(kStandingTorso, -0.02f, 0.09f, -1.0f), true},
                                   {Misplaced(kStandingTorso, 0.01f, -0.1f, 0.5f), false}};
     for (const Sighting& sighting : sightings)
     {
@@ -499,9 +514,9 @@ TEST_F(UnseenBallTest, LandmarksThatMisplaceTheRobotDoNotMoveTheBallAgainstIt)
     EXPECT_EQ("", TakeErrors());
 }
 
-// A pose that moves further than the landmarks' noise, or one of a robot that falls,
-// lies or gets up, is the robot moved by other means (a beam, the referee, a fall):
-// the ball it does not see stays where it lay.
+// A pose that moves or turns further than the landmarks' noise, or one of a robot that
+// falls, lies or gets up, is the robot moved by other means (a beam, the referee, a
+// fall): the ball it does not see stays where it lay.
 TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
 {
     struct Case
@@ -512,6 +527,7 @@ TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
     };
     const Case cases[] = {
         {"moved 2 m on its feet", Misplaced(kStandingTorso, 2.0f, 0.0f, 0.0f), true},
+        {"beamed onto its place, turned 8 degrees", Misplaced(kStandingTorso, 0.02f, 0.0f, 8.0f), true},
         {"falling forward, 45 degrees, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.33f), -90.0f, 45.0f),
          false},
         {"lying face down, 0.07 m aside", PoseOf(salt::Vector3f(-14.7f, 0.12f, 0.1f), -90.0f, 80.0f), false},
@@ -533,4 +549,102 @@ TEST_F(UnseenBallTest, RobotMovedByOtherMeansLeavesTheBallWhereItLay)
     }
     EXPECT_EQ("", TakeErrors());
 }
+
+/** Behind the ball on the centre spot, facing the opponents' goal: the landmarks of
+ *  that end alone are in view, all some 15 m ahead. */
+const salt::Matrix kBehindCentreSpot = PoseOf(salt::Vector3f(-0.18f, 0.0f, 0.385f), -90.0f);
+
+/** The robot standing behind the centre spot, the landmarks of the far end in view. */
+class SteadyPoseTest : public StandingRobotTest
+{
+protected:
+    void SetUp() override
+    {
+        StandingRobotTest::SetUp();
+        mFarEndOnly = true;
+        Step(true, &kBehindCentreSpot);
+        Step(true);
+        Step(true);
+    }
+
+    /** Two cycles standing without vision, then a vision as if from seenFrom. */
+    void NextVision(const salt::Matrix& seenFrom, bool standing = true)
+    {
+        Step(standing);
+        Step(standing);
+        Step(standing, &seenFrom);
+    }
+
+    /** The believed position's distance from where the robot stands. */
+    float Off(const salt::Matrix& truth) const
+    {
+        return (XYOf(wm->GetRobotPartPos(RPI_BODY)) - XYOf(truth.Pos())).Length();
+    }
+};
+
+// The robot stands still; each vision places it anew, up to 0.07 m off to either
+// side, as the league's noise does with every landmark 15 m ahead. The believed
+// position scatters far less: a ball between its feet stays on one side of it.
+TEST_F(SteadyPoseTest, StandingStillTheLandmarksNoiseAveragesOut)
+{
+    ASSERT_LT(Off(kBehindCentreSpot), 0.002f) << "the first vision places the robot";
+    const float scatter[][2] = {{0.03f, 0.07f},  {-0.02f, -0.06f}, {0.01f, 0.05f},  {-0.03f, -0.07f},
+                                {0.02f, 0.04f},  {-0.01f, -0.05f}, {0.03f, 0.06f},  {-0.02f, -0.04f},
+                                {0.01f, 0.07f},  {-0.03f, -0.06f}, {0.02f, 0.05f},  {-0.01f, -0.07f}};
+    for (const auto& off : scatter)
+    {
+        NextVision(Misplaced(kBehindCentreSpot, off[0], off[1], 0.0f));
+        ASSERT_EQ(WorldModel::PoseSource::LandmarkFit, wm->GetPoseSource());
+        EXPECT_LT(Off(kBehindCentreSpot), 0.035f) << "seen " << off[0] << ", " << off[1] << " off";
+    }
+    EXPECT_EQ("", TakeErrors());
+}
+
+struct MovedCase
+{
+    const char* name;
+    /** Where the robot stands after the move, which the next vision shows. */
+    salt::Matrix moved;
+    /** Cycles without a foot on the ground before the vision: longer than the pace between steps lasts. */
+    int offFeet;
+    /** How far (m) from there the first vision may leave the belief. */
+    float atOnce;
+};
+
+std::ostream& operator<<(std::ostream& out, const MovedCase& c)
+{
+    return out << c.name;
+}
+
+class MovedRobotTest : public SteadyPoseTest, public ::testing::WithParamInterface<MovedCase>
+{
+};
+
+// A vision that puts the robot further away than the landmarks' noise reaches is the
+// robot moved by other means: the referee moved it out of the centre circle, or a
+// beam; one whose feet have not stood for a while moved further than its legs tell.
+// The believed position follows at once, all but a share of the noise's reach.
+TEST_P(MovedRobotTest, IsPlacedThereAtOnce)
+{
+    const MovedCase& c = GetParam();
+    for (int cycle = 0; cycle < c.offFeet; ++cycle)
+    {
+        Step(false);
+    }
+    NextVision(c.moved, c.offFeet == 0);
+    EXPECT_LT(Off(c.moved), c.atOnce);
+    for (int vision = 0; vision < 10; ++vision)
+    {
+        NextVision(c.moved);
+    }
+    EXPECT_LT(Off(c.moved), 0.01f) << "and then the rest of the way";
+    EXPECT_EQ("", TakeErrors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovedRobotTest,
+    ::testing::Values(MovedCase{"MovedBackByTheReferee", Misplaced(kBehindCentreSpot, -0.45f, 0.0f, 0.0f), 0, 0.12f},
+                      MovedCase{"BeamedBack", Misplaced(kBehindCentreSpot, -2.0f, 0.0f, 0.0f), 0, 0.002f},
+                      MovedCase{"OffItsFeetAside", Misplaced(kBehindCentreSpot, 0.0f, 0.07f, 0.0f), 6, 0.002f}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace
