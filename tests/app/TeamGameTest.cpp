@@ -7,10 +7,10 @@
 
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -20,17 +20,36 @@ constexpr int kTeamSize = 3;
 constexpr int kGameSeconds = 120;
 /** The league's field: goal lines at x = +-15. */
 constexpr float kHalfLength = 15.0f;
-/** While the ball is in the other half a keeper stands this near (m) to its goal line ... */
+/** Once the ball has come into its half, a keeper that is up stands this near (m) to
+ *  its goal line while the ball is in the other half, ... */
 constexpr float kKeeperNearLine = 2.0f;
-/** ... in at least this share of those cycles, one keeper of the two at least: a keeper
- *  that has fallen and faces its own goal sees no teammate, takes itself for the one
- *  nearest to the ball and goes for it. */
-constexpr float kKeeperAtGoalShare = 0.6f;
+/** ... or walks back to it, at least this far (m) nearer than this many cycles (1 s)
+ *  before, ... */
+constexpr float kKeeperWalkBack = 0.1f;
+constexpr int kKeeperWalkBackCycles = 50;
+/** ... in at least this share of those cycles: it may turn round before it walks back,
+ *  and stand up again after a fall on the way (a keeper out of its goal for good keeps
+ *  it in less than a tenth). */
+constexpr float kKeeperAtGoalShare = 0.5f;
 constexpr float kFirstTouchLimit = 30.0f;
 /** Simulated seconds of play before the goal that the test declares. */
 constexpr float kPlayBeforeGoalSeconds = 2.0f;
 /** How near to its formation point a robot stands at the kick-off, in metres. */
 constexpr float kFormationTolerance = 0.5f;
+
+/** What the test does to the ball at a time of play (s). The right half has the ball
+ *  from the kick-off; at 30 s it is rolled into the left half, to stop some 2.5 m in
+ *  front of the left keeper, who plays it; at 70 s it goes into the left goal, and the
+ *  left team kicks off into the right half after the goal's pause. The ball does not
+ *  vanish from under a keeper in play: one whose feet hide it from its camera would go
+ *  on believing it there. */
+struct Shot
+{
+    float afterKickOff;
+    std::string command;
+};
+const Shot kShots[] = {{30.0f, "(ball (pos -9 0.5 0.042)(vel -5 0 0))"}, {70.0f, "(ball (pos -15.3 0 0.1))"}};
+const char* const kSides[] = {"left", "right"};
 
 struct FormationPoint
 {
@@ -95,12 +114,49 @@ float FromOwnGoalLine(const LoggedPlayer& player)
     return kHalfLength + (player.side == "right" ? -player.x : player.x);
 }
 
-/** Whether the ball lies in the other half from the player's own goal. */
-bool BallInOtherHalf(const LoggedCycle& cycle, const LoggedPlayer& player)
+/** Whether the ball lies in the half of side's goal. */
+bool BallInHalfOf(const LoggedCycle& cycle, const std::string& side)
 {
-    return player.side == "right" ? cycle.ballX < 0.0f : cycle.ballX > 0.0f;
+    return side == "right" ? cycle.ballX > 0.0f : cycle.ballX < 0.0f;
 }
 
+/** Side's keeper in cycle; nullptr when it is not on the field. */
+const LoggedPlayer* FindKeeper(const LoggedCycle& cycle, const std::string& side)
+{
+    for (const LoggedPlayer& player : cycle.players)
+    {
+        if (player.side == side && player.unum == 1)
+        {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+/** How many cycles of play side's keeper kept its goal, and how many it was watched:
+ *  from the first cycle at or after from in which the ball lies in its half, those with
+ *  the ball in the other half and the keeper up. */
+std::pair<int, int> CountKeeperAtGoal(const GameLog& log, int from, const std::string& side)
+{
+    const auto& cycles = log.GetCycles();
+    int atGoal = 0;
+    int watched = 0;
+    bool came = false;
+    for (int i = from; i < static_cast<int>(cycles.size()); ++i)
+    {
+        came = came || BallInHalfOf(cycles[i], side);
+        const LoggedPlayer* keeper = FindKeeper(cycles[i], side);
+        if (!came || cycles[i].playMode != "PlayOn" || BallInHalfOf(cycles[i], side) || !keeper || keeper->fallen)
+        {
+            continue;
+        }
+        const LoggedPlayer* before = i >= kKeeperWalkBackCycles ? FindKeeper(cycles[i - kKeeperWalkBackCycles], side) : nullptr;
+        const bool walksBack = before && FromOwnGoalLine(*before) - FromOwnGoalLine(*keeper) >= kKeeperWalkBack;
+        atGoal += FromOwnGoalLine(*keeper) <= kKeeperNearLine || walksBack;
+        ++watched;
+    }
+    return {atGoal, watched};
+}
 
 /** Expects every player of side in cycle at its point of formation. */
 void ExpectFormation(const LoggedCycle& cycle, const std::string& side, const Formation& formation,
@@ -128,6 +184,14 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallKeepTheGoalsAndLeaveCleanl
     {
         return;
     }
+    // the ball comes into each half, and each keeper is watched after it
+    float played = 0.0f;
+    for (const Shot& shot : kShots)
+    {
+        WaitSimulated(shot.afterKickOff - played);
+        played = shot.afterKickOff;
+        SendControl(shot.command);
+    }
     ExpectCleanEnd();
 
     const GameLog log(logFile);
@@ -144,36 +208,16 @@ TEST_F(TeamGameTest, ThreeAgainstThreeBeamReachTheBallKeepTheGoalsAndLeaveCleanl
     ASSERT_GE(touch, 0) << "nobody touched the ball";
     EXPECT_LT(log.GetCycles()[touch].time - log.GetCycles()[kickOff].time, kFirstTouchLimit);
 
-    // the keepers guard their goals while the ball is away
-    std::map<std::string, std::pair<int, int>> keeperAtGoal; // by side: cycles at the goal, cycles watched
-    for (auto cycle = log.GetCycles().begin() + kickOff; cycle != log.GetCycles().end(); ++cycle)
+    // places written for another field put a keeper out of its goal; so does one that
+    // walks up the field after it got up facing its own goal
+    for (const std::string side : kSides)
     {
-        if (cycle->playMode != "PlayOn")
-        {
-            continue;
-        }
-        for (const LoggedPlayer& player : cycle->players)
-        {
-            if (player.unum == 1 && BallInOtherHalf(*cycle, player))
-            {
-                auto& [atGoal, watched] = keeperAtGoal[player.side];
-                atGoal += FromOwnGoalLine(player) <= kKeeperNearLine;
-                ++watched;
-            }
-        }
+        const auto [atGoal, watched] = CountKeeperAtGoal(log, kickOff, side);
+        EXPECT_GT(watched, 0) << "the ball never came into the " << side << " half and went away again in " << logFile;
+        EXPECT_GE(atGoal, kKeeperAtGoalShare * watched)
+            << "the " << side << " keeper stood within " << kKeeperNearLine << " m of its goal line or walked back to it in "
+            << atGoal << " of the " << watched << " cycles with the ball away after it came into its half, in " << logFile;
     }
-    // places written for another field put both keepers out of their goals; one keeper
-    // that got up facing its own goal may chase the ball for the rest of a game
-    std::string shares;
-    bool oneKeeps = false;
-    for (const auto& [side, count] : keeperAtGoal)
-    {
-        oneKeeps = oneKeeps || count.first >= kKeeperAtGoalShare * count.second;
-        shares += " " + side + " " + std::to_string(count.first) + " of " + std::to_string(count.second) + ";";
-    }
-    EXPECT_TRUE(keeperAtGoal.empty() || oneKeeps)
-        << "no keeper stood within " << kKeeperNearLine << " m of its goal line in " << kKeeperAtGoalShare * 100
-        << " % of the cycles with the ball in the other half:" << shares;
 }
 
 struct MixedGame
