@@ -156,10 +156,13 @@ void WorldModel::CarryUnseenBall()
     const salt::Matrix& pose = mRobotPartMatrixMap[RPI_BODY];
     const salt::Vector2f from = XYOf(mOwnMotionPose.Pos());
     const salt::Vector2f to = XYOf(pose.Pos());
+    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !IsOnFeet(pose) || !IsLandmarkNoise(from, to))
+    {
+        return;
+    }
     const double turnDeg =
         NormalizeAngle((GetYawFromMatrix(pose) - GetYawFromMatrix(mOwnMotionPose)) / kDegToRad);
-    if (mVisionMap[VO_BALL].IsSeen() || !byLandmarks || !IsOnFeet(pose) || !IsLandmarkNoise(from, to) ||
-        std::fabs(turnDeg) > kMaxTurnNoise)
+    if (std::fabs(turnDeg) > kMaxTurnNoise)
     {
         return;
     }
